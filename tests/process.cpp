@@ -1,0 +1,328 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <tuple>
+#include <utility>
+
+extern char** environ;
+
+namespace process {
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// An owned descriptor, kept at 3 or above and close-on-exec, so that it can
+// neither be mistaken for a standard stream nor leak into the child.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd, const char* what)
+    {
+        if (fd < 0) {
+            fail(what);
+        }
+        fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        const int saved = errno;
+        ::close(fd);
+        if (fd_ < 0) {
+            errno = saved;
+            fail(what);
+        }
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    [[nodiscard]] int get() const { return fd_; }
+    void reset()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// One standard stream of the child: what it gets, what the parent reads
+// from, and what the parent must hold open while the child runs.
+struct Endpoint {
+    Fd child;
+    Fd capture;
+    Fd hold;
+    std::string file;
+};
+
+std::pair<Fd, Fd> make_pipe()
+{
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        fail("pipe");
+    }
+    Fd read_end(ends[0], "pipe");
+    Fd write_end(ends[1], "pipe");
+    return {std::move(read_end), std::move(write_end)};
+}
+
+// The master first, then the terminal side the child uses.
+std::pair<Fd, Fd> make_terminal()
+{
+    Fd master(::posix_openpt(O_RDWR | O_NOCTTY), "posix_openpt");
+    if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
+        fail("grantpt");
+    }
+    const char* name = ::ptsname(master.get());
+    if (name == nullptr) {
+        fail("ptsname");
+    }
+    Fd slave(::open(name, O_RDWR | O_NOCTTY), "open pty");
+    return {std::move(master), std::move(slave)};
+}
+
+Endpoint make_input(Input in)
+{
+    Endpoint e;
+    switch (in) {
+    case Input::empty:
+        e.child = Fd(::open("/dev/null", O_RDONLY), "open /dev/null");
+        break;
+    case Input::closed:
+        break;
+    case Input::terminal:
+        std::tie(e.hold, e.child) = make_terminal();
+        break;
+    case Input::silent_pipe:
+        std::tie(e.child, e.hold) = make_pipe();
+        break;
+    }
+    return e;
+}
+
+Endpoint make_output(Output out)
+{
+    Endpoint e;
+    switch (out) {
+    case Output::pipe:
+        std::tie(e.capture, e.child) = make_pipe();
+        break;
+    case Output::file: {
+        const char* dir = std::getenv("TMPDIR");
+        std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/a-test.XXXXXX";
+        e.child = Fd(::mkstemp(path.data()), "mkstemp");
+        e.file = path;
+        break;
+    }
+    case Output::terminal:
+        std::tie(e.capture, e.child) = make_terminal();
+        break;
+    case Output::full:
+        e.child = Fd(::open("/dev/full", O_WRONLY), "open /dev/full");
+        break;
+    case Output::closed:
+        break;
+    case Output::read_only:
+        e.child = Fd(::open("/dev/null", O_RDONLY), "open /dev/null");
+        break;
+    case Output::widowed_pipe: {
+        auto [reader, writer] = make_pipe();
+        e.child = std::move(writer);
+        break;  // the reader closes here, before the child exists
+    }
+    }
+    return e;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> result;
+    result.reserve(strings.size() + 1);
+    for (auto& s : strings) {
+        result.push_back(s.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+// Between fork and exec only async-signal-safe calls are allowed.
+[[noreturn]] void exec_child(const Endpoint* streams, bool ignore_sigpipe, const char* path, char* const* argv,
+                             char* const* envp)
+{
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Set both ways: a test runner started with SIGPIPE ignored would
+    // otherwise pass that on.
+    ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    for (int target = 0; target < 3; ++target) {
+        const int source = streams[target].child.get();
+        if (source >= 0) {
+            ::dup2(source, target);
+        } else {
+            ::close(target);
+        }
+    }
+    ::close_range(3, ~0U, 0);
+    ::execve(path, argv, envp);
+    ::_exit(127);
+}
+
+}  // namespace
+
+bool Result::exited(int code) const
+{
+    return !timed_out && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+bool Result::killed_by(int signal) const
+{
+    return !timed_out && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+std::string Result::describe() const
+{
+    std::ostringstream s;
+    if (timed_out) {
+        s << "did not end within " << deadline_seconds << " s and was killed";
+    } else if (WIFEXITED(status)) {
+        s << "exited with status " << WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        s << "was killed by signal " << WTERMSIG(status) << " (" << ::strsignal(WTERMSIG(status)) << ")";
+    } else {
+        s << "ended with wait status " << status;
+    }
+    return s.str();
+}
+
+std::string find_in_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+Result run(const Spec& spec)
+{
+    if (spec.command.empty()) {
+        throw std::invalid_argument("nothing to run");
+    }
+    std::string path = spec.command.front();
+    if (path.find('/') == std::string::npos) {
+        path = find_in_path(path);
+        if (path.empty()) {
+            throw std::runtime_error(spec.command.front() + ": not found on PATH");
+        }
+    }
+
+    std::vector<std::string> args;
+    if (!spec.omit_argv0) {
+        args = spec.command;
+        args.insert(args.end(), spec.args.begin(), spec.args.end());
+    }
+    std::vector<std::string> env = spec.env.value_or(std::vector<std::string>{});
+    auto argv = pointers(args);
+    auto envp = pointers(env);
+
+    Endpoint streams[3] = {make_input(spec.in), make_output(spec.out), make_output(spec.err)};
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        fail("fork");
+    }
+    if (pid == 0) {
+        exec_child(streams, spec.ignore_sigpipe, path.c_str(), argv.data(), spec.env ? envp.data() : environ);
+    }
+    for (auto& s : streams) {
+        s.child.reset();  // the child's copies are what keep them open now
+    }
+
+    Result result;
+    std::string* sinks[3] = {nullptr, &result.out, &result.err};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+    bool reaped = false;
+    for (;;) {
+        std::vector<pollfd> watched;
+        std::vector<int> owners;
+        for (int i = 1; i < 3; ++i) {
+            if (streams[i].capture.get() >= 0) {
+                watched.push_back({streams[i].capture.get(), POLLIN, 0});
+                owners.push_back(i);
+            }
+        }
+        if (reaped && watched.empty()) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (!reaped) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &result.status, 0);
+            }
+            result.timed_out = true;
+            break;
+        }
+        ::poll(watched.data(), watched.size(), 10);
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (watched[i].revents == 0) {
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t n = ::read(watched[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[owners[i]]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                // End of file; a terminal's master reads EIO once the other side has gone.
+                streams[owners[i]].capture.reset();
+            }
+        }
+        if (!reaped) {
+            reaped = ::waitpid(pid, &result.status, WNOHANG) == pid;
+        }
+    }
+
+    for (int i = 1; i < 3; ++i) {
+        if (!streams[i].file.empty()) {
+            *sinks[i] = read_file(streams[i].file);
+            ::unlink(streams[i].file.c_str());
+        }
+    }
+    return result;
+}
+
+}  // namespace process
