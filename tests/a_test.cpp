@@ -24,6 +24,12 @@ using process::Output;
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 
+// Run through valgrind or the like rather than directly.
+bool wrapped()
+{
+    return command.size() > 1;
+}
+
 process::Spec spec()
 {
     process::Spec s;
@@ -63,7 +69,8 @@ TEST_P(Arguments, AreIgnored)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lists, Arguments,
+    Lists,
+    Arguments,
     testing::Values(
         ArgumentsCase{"none", {}},
         ArgumentsCase{"help", {"--help"}},
@@ -80,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArgumentsEdge, EmptyArgvChangesNothing)
 {
-    if (command.size() > 1) {
+    if (wrapped()) {
         GTEST_SKIP() << "SKIPPED: an empty argv cannot pass through the wrapper " << command.front();
     }
     auto s = spec();
@@ -144,12 +151,11 @@ protected:
     void SetUp() override
     {
         if (!unavailable_.empty()) {
-            std::fprintf(stderr, "\n*** SKIPPED: no comma-decimal locale to test with: %s\n", unavailable_.c_str());
             GTEST_SKIP() << "SKIPPED: no comma-decimal locale to test with: " << unavailable_;
         }
     }
 
-    [[nodiscard]] std::vector<std::string> environment() const
+    [[nodiscard]] static std::vector<std::string> environment()
     {
         return {"LOCPATH=" + dir_, GetParam().variable + locale};
     }
@@ -175,10 +181,12 @@ TEST_P(CommaLocale, KeepsTheFullStop)
     expect_value(process::run(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Variables, CommaLocale,
-                         testing::Values(LocaleCase{"LC_ALL", "LC_ALL="}, LocaleCase{"LANG", "LANG="},
-                                         LocaleCase{"LC_NUMERIC", "LC_NUMERIC="}),
-                         case_name<LocaleCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Variables,
+    CommaLocale,
+    testing::Values(
+        LocaleCase{"LC_ALL", "LC_ALL="}, LocaleCase{"LANG", "LANG="}, LocaleCase{"LC_NUMERIC", "LC_NUMERIC="}),
+    case_name<LocaleCase>);
 
 // --- Standard input: never read, so nothing there can hold the program up. ---
 
@@ -197,11 +205,15 @@ TEST_P(StandardInput, IsNeverRead)
     expect_value(process::run(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StandardInput,
-                         testing::Values(InputCase{"empty", Input::empty}, InputCase{"closed", Input::closed},
-                                         InputCase{"terminal", Input::terminal},
-                                         InputCase{"silent_pipe", Input::silent_pipe}),
-                         case_name<InputCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Kinds,
+    StandardInput,
+    testing::Values(
+        InputCase{"empty", Input::empty},
+        InputCase{"closed", Input::closed},
+        InputCase{"terminal", Input::terminal},
+        InputCase{"silent_pipe", Input::silent_pipe}),
+    case_name<InputCase>);
 
 // --- Standard output: the same four bytes wherever they go. ---
 
@@ -220,10 +232,12 @@ TEST_P(StandardOutput, GetsExactlyTheFourBytes)
     expect_value(process::run(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StandardOutput,
-                         testing::Values(OutputCase{"pipe", Output::pipe}, OutputCase{"file", Output::file},
-                                         OutputCase{"terminal", Output::terminal}),
-                         case_name<OutputCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Kinds,
+    StandardOutput,
+    testing::Values(
+        OutputCase{"pipe", Output::pipe}, OutputCase{"file", Output::file}, OutputCase{"terminal", Output::terminal}),
+    case_name<OutputCase>);
 
 // --- Write failures: reported on standard error, with status 1. ---
 
@@ -248,11 +262,13 @@ TEST_P(WriteFailure, IsReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, WriteFailure,
-    testing::Values(FailureCase{"dev_full", Output::full, false, "No space left on device"},
-                    FailureCase{"closed", Output::closed, false, "Bad file descriptor"},
-                    FailureCase{"read_only", Output::read_only, false, "Bad file descriptor"},
-                    FailureCase{"broken_pipe_sigpipe_ignored", Output::widowed_pipe, true, "Broken pipe"}),
+    Kinds,
+    WriteFailure,
+    testing::Values(
+        FailureCase{"dev_full", Output::full, false, "No space left on device"},
+        FailureCase{"closed", Output::closed, false, "Bad file descriptor"},
+        FailureCase{"read_only", Output::read_only, false, "Bad file descriptor"},
+        FailureCase{"broken_pipe_sigpipe_ignored", Output::widowed_pipe, true, "Broken pipe"}),
     case_name<FailureCase>);
 
 // With stdout unbuffered the bytes are written, and lost, inside printf
@@ -261,11 +277,16 @@ TEST(WriteFailureEdge, UnbufferedIsReported)
 {
     const std::string stdbuf = process::find_in_path("stdbuf");
     if (stdbuf.empty()) {
-        std::fprintf(stderr, "\n*** SKIPPED: stdbuf is not on PATH (Debian: coreutils)\n");
         GTEST_SKIP() << "SKIPPED: stdbuf is not on PATH (Debian: coreutils)";
     }
     auto s = spec();
     s.command.insert(s.command.begin(), {stdbuf, "-o0"});
+#ifdef A_SANITIZED
+    // stdbuf preloads its library ahead of the sanitizer's runtime, an order
+    // ASan refuses unless told that it is meant.
+    s.env = process::inherited_environment();
+    s.env->emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
     s.out = Output::full;
     const auto r = process::run(s);
     EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
@@ -273,16 +294,25 @@ TEST(WriteFailureEdge, UnbufferedIsReported)
 }
 
 // When even the diagnostic cannot be written, the status alone tells.
-TEST(WriteFailureEdge, StatusStandsWhenStandardErrorFails)
+class DiagnosticLost : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(DiagnosticLost, StatusStillTells)
 {
-    for (const Output err : {Output::closed, Output::full}) {
-        auto s = spec();
-        s.out = Output::full;
-        s.err = err;
-        const auto r = process::run(s);
-        EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
+    if (GetParam().out == Output::closed && wrapped()) {
+        GTEST_SKIP() << "SKIPPED: the wrapper " << command.front() << " needs standard error for itself";
     }
+    auto s = spec();
+    s.out = Output::full;
+    s.err = GetParam().out;
+    const auto r = process::run(s);
+    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardError,
+    DiagnosticLost,
+    testing::Values(OutputCase{"closed", Output::closed}, OutputCase{"dev_full", Output::full}),
+    case_name<OutputCase>);
 
 // A pipeline whose reader has gone ends the writer by SIGPIPE, silently,
 // as shells expect.
@@ -292,7 +322,11 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
     s.out = Output::widowed_pipe;
     const auto r = process::run(s);
     EXPECT_TRUE(r.killed_by(SIGPIPE)) << "a " << r.describe();
-    EXPECT_EQ(r.err, "");
+    // Killed, the program never frees its output buffer, and a memory
+    // checker wrapped around it rightly says so.
+    if (!wrapped()) {
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 }  // namespace
@@ -302,7 +336,7 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     command.assign(argv + 1, argv + argc);
     if (command.empty() && !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr, "usage: %s [GoogleTest options] [WRAPPER ...] PROGRAM\n", argv[0]);
+        static_cast<void>(std::fprintf(stderr, "usage: %s [GoogleTest options] [WRAPPER ...] PROGRAM\n", argv[0]));
         return 2;
     }
     return RUN_ALL_TESTS();

@@ -6,7 +6,7 @@
 int main()
 {
     if (std::setlocale(LC_ALL, "") == nullptr) {
-        std::fputs("locale_probe: the environment names a locale that cannot be loaded\n", stderr);
+        static_cast<void>(std::fputs("locale_probe: the environment names a locale that cannot be loaded\n", stderr));
         return 2;
     }
     std::printf("%.2f", 0.124);

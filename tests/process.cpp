@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,8 +19,6 @@
 #include <system_error>
 #include <tuple>
 #include <utility>
-
-extern char** environ;
 
 namespace process {
 namespace {
@@ -166,25 +165,21 @@ std::string read_file(const std::string& path)
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
 {
-    std::vector<char*> result;
-    result.reserve(strings.size() + 1);
-    for (auto& s : strings) {
-        result.push_back(s.data());
-    }
-    result.push_back(nullptr);
+    std::vector<char*> result(strings.size() + 1, nullptr);  // exec wants the last one null
+    std::transform(strings.begin(), strings.end(), result.begin(), [](std::string& s) { return s.data(); });
     return result;
 }
 
 // Between fork and exec only async-signal-safe calls are allowed.
-[[noreturn]] void exec_child(const Endpoint* streams, bool ignore_sigpipe, const char* path, char* const* argv,
-                             char* const* envp)
+[[noreturn]] void
+exec_child(const Endpoint* streams, bool ignore_sigpipe, const char* path, char* const* argv, char* const* envp)
 {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // Set both ways: a test runner started with SIGPIPE ignored would
     // otherwise pass that on.
-    ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    static_cast<void>(::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL));
     for (int target = 0; target < 3; ++target) {
         const int source = streams[target].child.get();
         if (source >= 0) {
@@ -196,6 +191,57 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
     ::close_range(3, ~0U, 0);
     ::execve(path, argv, envp);
     ::_exit(127);
+}
+
+// One read into sink; false at the end of the stream. A terminal's master
+// reads EIO, not end of file, once the other side has gone.
+bool drain_once(int fd, std::string& sink)
+{
+    char buffer[65536];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        sink.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    return n < 0 && errno == EINTR;
+}
+
+// Reads what the child writes to its captured streams until it has ended and
+// they are all closed, or kills it at the deadline.
+void collect(pid_t pid, Endpoint* streams, std::string* const* sinks, Result& result)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+    bool reaped = false;
+    for (;;) {
+        std::vector<pollfd> watched;
+        std::vector<int> owners;
+        for (int i = 1; i < 3; ++i) {
+            if (streams[i].capture.get() >= 0) {
+                watched.push_back({streams[i].capture.get(), POLLIN, 0});
+                owners.push_back(i);
+            }
+        }
+        if (reaped && watched.empty()) {
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (!reaped) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &result.status, 0);
+            }
+            result.timed_out = true;
+            return;
+        }
+        ::poll(watched.data(), watched.size(), 10);
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (watched[i].revents != 0 && !drain_once(watched[i].fd, *sinks[owners[i]])) {
+                streams[owners[i]].capture.reset();
+            }
+        }
+        if (!reaped) {
+            reaped = ::waitpid(pid, &result.status, WNOHANG) == pid;
+        }
+    }
 }
 
 }  // namespace
@@ -223,6 +269,15 @@ std::string Result::describe() const
         s << "ended with wait status " << status;
     }
     return s.str();
+}
+
+std::vector<std::string> inherited_environment()
+{
+    std::vector<std::string> env;
+    for (char** v = environ; *v != nullptr; ++v) {
+        env.emplace_back(*v);
+    }
+    return env;
 }
 
 std::string find_in_path(const std::string& name)
@@ -275,47 +330,7 @@ Result run(const Spec& spec)
 
     Result result;
     std::string* sinks[3] = {nullptr, &result.out, &result.err};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
-    bool reaped = false;
-    for (;;) {
-        std::vector<pollfd> watched;
-        std::vector<int> owners;
-        for (int i = 1; i < 3; ++i) {
-            if (streams[i].capture.get() >= 0) {
-                watched.push_back({streams[i].capture.get(), POLLIN, 0});
-                owners.push_back(i);
-            }
-        }
-        if (reaped && watched.empty()) {
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            if (!reaped) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &result.status, 0);
-            }
-            result.timed_out = true;
-            break;
-        }
-        ::poll(watched.data(), watched.size(), 10);
-        for (std::size_t i = 0; i < watched.size(); ++i) {
-            if (watched[i].revents == 0) {
-                continue;
-            }
-            char buffer[65536];
-            const ssize_t n = ::read(watched[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[owners[i]]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                // End of file; a terminal's master reads EIO once the other side has gone.
-                streams[owners[i]].capture.reset();
-            }
-        }
-        if (!reaped) {
-            reaped = ::waitpid(pid, &result.status, WNOHANG) == pid;
-        }
-    }
-
+    collect(pid, streams, sinks, result);
     for (int i = 1; i < 3; ++i) {
         if (!streams[i].file.empty()) {
             *sinks[i] = read_file(streams[i].file);

@@ -9,10 +9,10 @@
 namespace process {
 
 enum class Input {
-    empty,       // /dev/null
-    closed,      // no descriptor 0 at all
-    terminal,    // a pseudo-terminal nobody types into
-    silent_pipe, // a pipe whose writer stays open and never writes
+    empty,        // /dev/null
+    closed,       // no descriptor 0 at all
+    terminal,     // a pseudo-terminal nobody types into
+    silent_pipe,  // a pipe whose writer stays open and never writes
 };
 
 enum class Output {
@@ -40,7 +40,7 @@ struct Spec {
 struct Result {
     std::string out;
     std::string err;
-    int status = 0;      // as waitpid reports it
+    int status = 0;  // as waitpid reports it
     bool timed_out = false;
 
     [[nodiscard]] bool exited(int code) const;
@@ -53,6 +53,9 @@ struct Result {
 inline constexpr int deadline_seconds = 10;
 
 Result run(const Spec& spec);
+
+// This process's own environment, to run with a variable or two added.
+std::vector<std::string> inherited_environment();
 
 // The absolute path of an executable named on PATH, or empty.
 std::string find_in_path(const std::string& name);
