@@ -271,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"broken_pipe_sigpipe_ignored", Output::widowed_pipe, true, "Broken pipe"}),
     case_name<FailureCase>);
 
-// With stdout unbuffered the bytes are written, and lost, inside printf
-// itself, before there is anything left for closing to report.
+// A caller may ask for stdout unbuffered; the output is lost all the same,
+// and must be reported all the same.
 TEST(WriteFailureEdge, UnbufferedIsReported)
 {
     const std::string stdbuf = process::find_in_path("stdbuf");
