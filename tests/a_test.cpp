@@ -55,8 +55,9 @@ std::string case_name(const testing::TestParamInfo<Case>& info)
 
 struct ArgumentsCase {
     std::string name;
-    friend std::ostream& operator<<(std::ostream& os, const ArgumentsCase& c) { return os << c.name; }
     std::vector<std::string> args;
+
+    friend std::ostream& operator<<(std::ostream& os, const ArgumentsCase& c) { return os << c.name; }
 };
 
 class Arguments : public testing::TestWithParam<ArgumentsCase> {};
@@ -106,8 +107,9 @@ TEST(Environment, EmptyChangesNothing)
 
 struct LocaleCase {
     std::string name;
-    friend std::ostream& operator<<(std::ostream& os, const LocaleCase& c) { return os << c.name; }
     std::string variable;  // NAME=, to which the locale's name is appended
+
+    friend std::ostream& operator<<(std::ostream& os, const LocaleCase& c) { return os << c.name; }
 };
 
 // A German locale, compiled into a directory of the test's own through
@@ -123,8 +125,8 @@ public:
             unavailable_ = "localedef is not on PATH (Debian: locales)";
             return;
         }
-        char pattern[] = "/tmp/a-locale.XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "a-locale.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
             unavailable_ = "cannot make a temporary directory";
             return;
         }
@@ -192,8 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct InputCase {
     std::string name;
-    friend std::ostream& operator<<(std::ostream& os, const InputCase& c) { return os << c.name; }
     Input in;
+
+    friend std::ostream& operator<<(std::ostream& os, const InputCase& c) { return os << c.name; }
 };
 
 class StandardInput : public testing::TestWithParam<InputCase> {};
@@ -219,8 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct OutputCase {
     std::string name;
-    friend std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
     Output out;
+
+    friend std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
 };
 
 class StandardOutput : public testing::TestWithParam<OutputCase> {};
@@ -243,10 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FailureCase {
     std::string name;
-    friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
     Output out;
     bool ignore_sigpipe;
     std::string reason;
+
+    friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
 };
 
 class WriteFailure : public testing::TestWithParam<FailureCase> {};
