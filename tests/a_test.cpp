@@ -327,11 +327,7 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
     s.out = Output::widowed_pipe;
     const auto r = process::run(s);
     EXPECT_TRUE(r.killed_by(SIGPIPE)) << "a " << r.describe();
-    // Killed, the program never frees its output buffer, and a memory
-    // checker wrapped around it rightly says so.
-    if (!wrapped()) {
-        EXPECT_EQ(r.err, "");
-    }
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace
