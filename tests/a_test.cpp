@@ -1,20 +1,35 @@
-// Black-box tests of a: each case starts the built program with its own
-// arguments, environment, standard streams and SIGPIPE disposition, and checks
-// the exact bytes on standard output and standard error and how it ended.
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The a authors
 //
-// Usage: a_test [GoogleTest options] [WRAPPER ...] PROGRAM
+// Black-box tests of a: each case starts the built program with its own
+// arguments, environment, standard streams, stack limit and SIGPIPE
+// disposition, and checks the exact bytes on standard output and standard
+// error and how it ended.
+//
+// Usage: a_test [GoogleTest options] [--locale-probe=PROBE] [WRAPPER ...] PROGRAM
+//
+// WRAPPER is valgrind, say, or the emulator that runs a program built for
+// another machine; PROBE is the locale probe built for the program's machine.
 
 #include "process.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -23,11 +38,73 @@ using process::Input;
 using process::Output;
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
+std::string locale_probe = A_LOCALE_PROBE;
 
-// Run through valgrind or the like rather than directly.
+// Run through valgrind, an emulator or the like rather than directly.
 bool wrapped()
 {
     return command.size() > 1;
+}
+
+// CI sets CI=true. There a case may not pass by being skipped for lack of a
+// tool or a file: it fails instead, with the same reason.
+bool in_ci()
+{
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string_view(ci) == "true";
+}
+
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): GTEST_SKIP and FAIL must return from the test itself
+#define SKIP_FOR_LACK_OF(what)                                                                                         \
+    do {                                                                                                               \
+        if (in_ci()) {                                                                                                 \
+            FAIL() << "FAILED rather than skipped, because CI=true: " << (what);                                       \
+        }                                                                                                              \
+        GTEST_SKIP() << "SKIPPED: " << (what);                                                                         \
+    } while (false)
+
+// What the ELF header says of a file: enough to tell whether two programs
+// were built for the same machine, and in which byte order.
+struct ElfIdent {
+    bool big_endian = false;
+    unsigned machine = 0;  // e_machine
+
+    bool operator==(const ElfIdent&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const ElfIdent& e)
+    {
+        return os << "e_machine " << e.machine << (e.big_endian ? ", big-endian" : ", little-endian");
+    }
+};
+
+std::optional<ElfIdent> elf_ident(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 20> header{};
+    if (!in.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "\x7f" "ELF") {
+        return std::nullopt;
+    }
+    const auto byte = [&header](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(header.at(i))); };
+    const bool big = byte(5) == 2;  // EI_DATA: ELFDATA2MSB
+    return ElfIdent{big, big ? (byte(18) << 8U) | byte(19) : (byte(19) << 8U) | byte(18)};
+}
+
+const std::optional<ElfIdent>& host_elf()
+{
+    static const auto host = elf_ident("/proc/self/exe");
+    return host;
+}
+
+const std::string& program()
+{
+    return command.back();
+}
+
+// Built for a machine other than the one the tests run on, and so run
+// through an emulator.
+bool foreign(const std::string& path)
+{
+    const auto ident = elf_ident(path);
+    return ident && host_elf() && *ident != *host_elf();
 }
 
 process::Spec spec()
@@ -83,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"control_bytes", {"\n", "\t\r", "\x1b[2J", "\x7f"}},
         ArgumentsCase{"very_many", std::vector<std::string>(100000, "0.124")},
         // The longest one argument Linux accepts (MAX_ARG_STRLEN less the NUL).
-        ArgumentsCase{"very_long", {std::string(128 * 1024 - 1, 'x')}}),
+        ArgumentsCase{"very_long", {std::string((128 * 1024) - 1, 'x')}}),
     case_name<ArgumentsCase>);
 
 TEST(ArgumentsEdge, EmptyArgvChangesNothing)
@@ -114,30 +191,34 @@ struct LocaleCase {
 
 // A German locale, compiled into a directory of the test's own through
 // LOCPATH: the machine need not have it installed, and nothing is left behind.
+// It is compiled in the byte order of the program under test, which loads it.
 class CommaLocale : public testing::TestWithParam<LocaleCase> {
 public:
     static constexpr const char* locale = "de_DE.UTF-8";
 
     static void SetUpTestSuite()
     {
-        const std::string localedef = process::find_in_path("localedef");
-        if (localedef.empty()) {
-            unavailable_ = "localedef is not on PATH (Debian: locales)";
-            return;
-        }
         std::string pattern = (std::filesystem::temp_directory_path() / "a-locale.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            unavailable_ = "cannot make a temporary directory";
+            error_ = "cannot make a temporary directory: " + std::string(std::strerror(errno));
             return;
         }
         dir_ = pattern;
+        const auto ident = elf_ident(program());
+        const bool big_endian = ident ? ident->big_endian : host_elf() && host_elf()->big_endian;
+        const std::string localedef = process::find_in_path("localedef");
+        if (localedef.empty()) {
+            missing_ = "localedef is not on PATH (Debian: libc-bin)";
+            return;
+        }
         process::Spec s;
         s.command = {localedef};
-        s.args = {"-i", "de_DE", "-f", "UTF-8", dir_ + "/" + locale};
+        s.args = {big_endian ? "--big-endian" : "--little-endian", "-i", "de_DE", "-f", "UTF-8", dir_ + "/" + locale};
         const auto r = process::run(s);
         // localedef exits 1 for mere warnings; what counts is that it wrote the locale.
         if (!std::filesystem::exists(dir_ + "/" + locale + "/LC_NUMERIC")) {
-            unavailable_ = "localedef -i de_DE -f UTF-8 " + r.describe() + ": " + r.err;
+            missing_ = "no comma-decimal locale to test with (Debian: locales): localedef -i de_DE -f UTF-8 " +
+                       r.describe() + ": " + r.err;
         }
     }
 
@@ -152,8 +233,9 @@ public:
 protected:
     void SetUp() override
     {
-        if (!unavailable_.empty()) {
-            GTEST_SKIP() << "SKIPPED: no comma-decimal locale to test with: " << unavailable_;
+        ASSERT_EQ(error_, "");
+        if (!missing_.empty()) {
+            SKIP_FOR_LACK_OF(missing_);
         }
     }
 
@@ -164,15 +246,30 @@ protected:
 
 private:
     static inline std::string dir_;
-    static inline std::string unavailable_;
+    static inline std::string error_;
+    static inline std::string missing_;
 };
 
 TEST_P(CommaLocale, KeepsTheFullStop)
 {
     // First the premise: in this very environment a program that selects the
     // locale writes a comma. Without that the check below would prove nothing.
+    // The probe must be built for the program's machine: a host's C library
+    // proves nothing about a target's.
+    const auto program_ident = elf_ident(program());
+    const auto probe_ident = elf_ident(locale_probe);
+    ASSERT_TRUE(probe_ident) << locale_probe << " is not an ELF program";
+    if (program_ident) {
+        ASSERT_EQ(*probe_ident, *program_ident)
+            << "the locale probe " << locale_probe << " is built for another machine than " << program()
+            << "; give one built for the program's with --locale-probe";
+    }
     process::Spec probe;
-    probe.command = {A_LOCALE_PROBE};
+    if (foreign(locale_probe)) {
+        ASSERT_TRUE(wrapped()) << "the locale probe is built for another machine, and no emulator was given";
+        probe.command.assign(command.begin(), command.end() - 1);
+    }
+    probe.command.push_back(locale_probe);
     probe.env = environment();
     const auto p = process::run(probe);
     ASSERT_TRUE(p.exited(0)) << "the locale probe " << p.describe() << ": " << p.err;
@@ -280,9 +377,13 @@ INSTANTIATE_TEST_SUITE_P(
 // and must be reported all the same.
 TEST(WriteFailureEdge, UnbufferedIsReported)
 {
+    if (foreign(program())) {
+        GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into "
+                     << program() << ", built for " << *elf_ident(program());
+    }
     const std::string stdbuf = process::find_in_path("stdbuf");
     if (stdbuf.empty()) {
-        GTEST_SKIP() << "SKIPPED: stdbuf is not on PATH (Debian: coreutils)";
+        SKIP_FOR_LACK_OF("stdbuf is not on PATH (Debian: coreutils)");
     }
     auto s = spec();
     s.command.insert(s.command.begin(), {stdbuf, "-o0"});
@@ -304,7 +405,7 @@ class DiagnosticLost : public testing::TestWithParam<OutputCase> {};
 TEST_P(DiagnosticLost, StatusStillTells)
 {
     if (GetParam().out == Output::closed && wrapped()) {
-        GTEST_SKIP() << "SKIPPED: the wrapper " << command.front() << " needs standard error for itself";
+        GTEST_SKIP() << "SKIPPED: under the wrapper " << command.front() << ", descriptor 2 is not the program's alone";
     }
     auto s = spec();
     s.out = Output::full;
@@ -330,15 +431,112 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
     EXPECT_EQ(r.err, "");
 }
 
+// --- Stack: a needs no more of it than the least a dynamically linked
+// program needs, so that a small limit never ends a where others run. ---
+
+// With address-space randomisation off, the stack a start-up needs is the
+// same on every run, so the smallest limit under which a program still runs
+// is exact: 0 if none up to a generous bound does.
+std::size_t smallest_stack_kib(const std::string& path, bool writes_value)
+{
+    for (std::size_t kib = 4; kib <= 256; ++kib) {
+        process::Spec s;
+        s.command = {path};
+        s.env = std::vector<std::string>{};
+        s.stack_limit = kib * 1024;
+        s.fixed_layout = true;
+        const auto r = process::run(s);
+        if (r.exited(0) && (!writes_value || r.out == "0.12")) {
+            return kib;
+        }
+    }
+    return 0;
+}
+
+TEST(Stack, NeedsNoMoreThanTrue)
+{
+    if (wrapped()) {
+        GTEST_SKIP() << "SKIPPED: under the wrapper " << command.front() << " the stack is the wrapper's";
+    }
+#ifdef A_SANITIZED
+    GTEST_SKIP() << "SKIPPED: the sanitizers' runtime needs a stack of its own";
+#endif
+    std::string t = process::find_in_path("true");
+    if (t.empty()) {
+        SKIP_FOR_LACK_OF("true is not on PATH (Debian: coreutils)");
+    }
+    // The kernel puts the program's path on its stack twice (argv[0] and
+    // AT_EXECFN): links with names of the same length make that equal.
+    std::string pattern = (std::filesystem::temp_directory_path() / "a-stack.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    const std::filesystem::path dir = pattern;
+    std::filesystem::create_symlink(std::filesystem::absolute(program()), dir / "a");
+    std::filesystem::create_symlink(t, dir / "t");
+
+    process::Spec fixed;
+    fixed.command = {(dir / "t").string()};
+    fixed.fixed_layout = true;
+    const auto premise = process::run(fixed);
+    if (premise.exited(process::exec_failed_status) && premise.err.find("personality") != std::string::npos) {
+        std::filesystem::remove_all(dir);
+        SKIP_FOR_LACK_OF("this system does not let a process turn address-space randomisation off: " + premise.err);
+    }
+    const std::size_t floor = smallest_stack_kib((dir / "t").string(), false);
+    const std::size_t need = smallest_stack_kib((dir / "a").string(), true);
+    std::filesystem::remove_all(dir);
+    ASSERT_NE(floor, 0U) << t << " did not run under any stack limit up to 256 KiB";
+    EXPECT_NE(need, 0U) << "a did not run under any stack limit up to 256 KiB";
+    EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << t << " " << floor << " KiB";
+}
+
 }  // namespace
+
+// Says in one line why the program cannot be run, or nothing.
+std::string why_not_runnable(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::strerror(errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "not a regular file";
+    }
+    if (::access(path.c_str(), X_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return {};
+}
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    command.assign(argv + 1, argv + argc);
-    if (command.empty() && !GTEST_FLAG_GET(list_tests)) {
-        static_cast<void>(std::fprintf(stderr, "usage: %s [GoogleTest options] [WRAPPER ...] PROGRAM\n", argv[0]));
+    int first = 1;
+    constexpr std::string_view probe_option = "--locale-probe=";
+    if (first < argc && std::string_view(argv[first]).starts_with(probe_option)) {
+        locale_probe = std::string_view(argv[first]).substr(probe_option.size());
+        ++first;
+    }
+    command.assign(argv + first, argv + argc);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    if (command.empty()) {
+        static_cast<void>(std::fprintf(
+            stderr, "usage: %s [GoogleTest options] [--locale-probe=PROBE] [WRAPPER ...] PROGRAM\n", argv[0]));
         return 2;
+    }
+    // Otherwise every case would fail, each for a reason that hides this one.
+    if (command.size() > 1 && command.front().find('/') == std::string::npos &&
+        process::find_in_path(command.front()).empty()) {
+        static_cast<void>(std::fprintf(stderr, "%s: cannot run %s: not found on PATH\n", argv[0], command.front().c_str()));
+        return 2;
+    }
+    for (const std::string& path : {program(), locale_probe}) {
+        const std::string why = why_not_runnable(path);
+        if (!why.empty()) {
+            static_cast<void>(std::fprintf(stderr, "%s: cannot run %s: %s\n", argv[0], path.c_str(), why.c_str()));
+            return 2;
+        }
     }
     return RUN_ALL_TESTS();
 }

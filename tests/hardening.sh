@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Reads a built binary with readelf and checks that each hardening property
-# the build promises is really there.
-# Usage: hardening.sh BINARY COMPILER_ID
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
+# Reads a built binary, and the object compiled for it, with readelf and
+# checks that each hardening property the build promises is really there.
+# Usage: hardening.sh BINARY OBJECT COMPILER_ID GLIBC_FORTIFIES_CLANG
+# GLIBC_FORTIFIES_CLANG is 1 where glibc's headers (2.40 and later) give
+# clang a checked printf too.
 set -uo pipefail
 
 binary=$1
-compiler=$2
+object=$2
+compiler=$3
+fortifies_clang=$4
 passed=0
 failed=0
+
+# readelf's words are matched below, so they must be its own: LANGUAGE would
+# pick a translation even with LC_ALL set.
+unset LANGUAGE
+export LC_ALL=C
 
 header=$(readelf -hW "$binary") || exit 1
 segments=$(readelf -lW "$binary") || exit 1
 dynamic=$(readelf -dW "$binary") || exit 1
 symbols=$(readelf --dyn-syms -W "$binary") || exit 1
+object_header=$(readelf -hW "$object") || exit 1
+object_notes=$(readelf -nW "$object") || exit 1
+binary_notes=$(readelf -nW "$binary") || exit 1
 
 check() {
     local name=$1
@@ -30,30 +45,54 @@ skip() {
     printf 'skipped %s: %s\n' "$1" "$2"
 }
 
+imports() { grep -Eq " UND $1@" <<<"$symbols"; }
+
 is_dyn() { grep -Eq '^ *Type: +DYN ' <<<"$header"; }
 has_pie_flag() { grep -Eq '\(FLAGS_1\) +Flags:.* PIE' <<<"$dynamic"; }
 has_relro() { grep -Eq '^ *GNU_RELRO ' <<<"$segments"; }
 binds_now() { grep -Eq '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$dynamic"; }
 # The flags column of GNU_STACK must read RW, not RWE.
 stack_not_executable() { grep -Eq '^ *GNU_STACK( +0x[0-9a-f]+){5} +RW +' <<<"$segments"; }
+# libc.so.6, and on some processors the dynamic loader itself, which exports
+# the stack protector's canary there (__stack_chk_guard).
 needs_libc_alone() {
-    local needed
+    local needed interpreter extra
     needed=$(sed -n 's/.*(NEEDED) *Shared library: \[\(.*\)\]/\1/p' <<<"$dynamic")
-    [ "$needed" = libc.so.6 ] || { printf '        NEEDED: %s\n' "$(tr '\n' ' ' <<<"$needed")"; return 1; }
+    interpreter=$(sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p' <<<"$segments")
+    extra=$(grep -Fvx -e libc.so.6 -e "${interpreter##*/}" <<<"$needed")
+    grep -Fqx libc.so.6 <<<"$needed" && [ -z "$extra" ] ||
+        { printf '        NEEDED: %s(interpreter %s)\n' "$(tr '\n' ' ' <<<"$needed")" "$interpreter"; return 1; }
 }
-uses_checked_printf() { grep -Eq ' UND __printf_chk@' <<<"$symbols"; }
+# A function that holds an array (main's buffer) checks its canary on return
+# and calls this when it was overwritten.
+has_stack_protector() { imports __stack_chk_fail; }
+uses_checked_printf() { imports __printf_chk || imports __vprintf_chk; }
+# The compiler marks an object built with -fcf-protection. The linker keeps the
+# mark only if every object linked in has it, the C library's start files
+# included: where they lack it, the binary has none.
+object_has_cet() { grep -Eq 'x86 feature: IBT, SHSTK' <<<"$object_notes"; }
 
 check "ELF type DYN (position-independent executable)" is_dyn
 check "PIE flag in FLAGS_1" has_pie_flag
 check "GNU_RELRO segment" has_relro
 check "BIND_NOW (full RELRO)" binds_now
 check "GNU_STACK not executable" stack_not_executable
-check "libc.so.6 the only NEEDED library" needs_libc_alone
-if [ "$compiler" = GNU ]; then
-    check "checked printf (__printf_chk) from _FORTIFY_SOURCE" uses_checked_printf
+check "libc.so.6 the only NEEDED library, with at most the program's interpreter" needs_libc_alone
+check "stack protector (imports __stack_chk_fail)" has_stack_protector
+if [ "$compiler" = GNU ] || [ "$fortifies_clang" = 1 ]; then
+    check "checked printf (__printf_chk or __vprintf_chk) from _FORTIFY_SOURCE" uses_checked_printf
 else
-    skip "checked printf (__printf_chk)" \
-        "$compiler has no __va_arg_pack, so glibc's headers give it no checked printf"
+    skip "checked printf" "glibc before 2.40 gives $compiler no checked printf"
+fi
+if grep -Eq '^ *Machine: +(Advanced Micro Devices X86-64|Intel 80386)' <<<"$object_header"; then
+    check "CET instrumentation (IBT and SHSTK marked on the object)" object_has_cet
+    if grep -Eq 'x86 feature: .*IBT' <<<"$binary_notes"; then
+        printf 'note    the linked binary is marked for IBT and SHSTK too\n'
+    else
+        printf 'note    the linked binary carries no CET marking: the C library'\''s start files lack it\n'
+    fi
+else
+    skip "CET instrumentation" "CET is x86's"
 fi
 
 printf '%d passed, %d failed\n' "$passed" "$failed"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The a authors
+//
 // Formats 0.124 the way a program that honours the environment's locale
 // would, so that a test can prove its locale really uses a decimal comma.
 #include <clocale>

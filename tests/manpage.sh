@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
 # Lints the manual page: any warning from groff fails, and the version in its
 # title line must be the project's.
 # Usage: manpage.sh PAGE VERSION

@@ -1,7 +1,12 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The a authors
+
 #include "process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/personality.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,20 +170,29 @@ std::string read_file(const std::string& path)
 std::vector<char*> pointers(std::vector<std::string>& strings)
 {
     std::vector<char*> result(strings.size() + 1, nullptr);  // exec wants the last one null
-    std::transform(strings.begin(), strings.end(), result.begin(), [](std::string& s) { return s.data(); });
+    std::ranges::transform(strings, result.begin(), [](std::string& s) { return s.data(); });
     return result;
 }
 
+// The child's standard error says which step failed, in the few words that
+// async-signal-safe calls can put together.
+[[noreturn]] void child_failed(const char* what)
+{
+    static_cast<void>(::write(STDERR_FILENO, "process: ", 9));
+    static_cast<void>(::write(STDERR_FILENO, what, std::strlen(what)));
+    static_cast<void>(::write(STDERR_FILENO, " failed\n", 8));
+    ::_exit(exec_failed_status);
+}
+
 // Between fork and exec only async-signal-safe calls are allowed.
-[[noreturn]] void
-exec_child(const Endpoint* streams, bool ignore_sigpipe, const char* path, char* const* argv, char* const* envp)
+[[noreturn]] void exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* const* argv, char* const* envp)
 {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // Set both ways: a test runner started with SIGPIPE ignored would
     // otherwise pass that on.
-    static_cast<void>(::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL));
+    static_cast<void>(::signal(SIGPIPE, spec.ignore_sigpipe ? SIG_IGN : SIG_DFL));
     for (int target = 0; target < 3; ++target) {
         const int source = streams[target].child.get();
         if (source >= 0) {
@@ -188,8 +202,21 @@ exec_child(const Endpoint* streams, bool ignore_sigpipe, const char* path, char*
         }
     }
     ::close_range(3, ~0U, 0);
+    if (spec.fixed_layout && ::personality(ADDR_NO_RANDOMIZE) == -1) {
+        child_failed("personality(ADDR_NO_RANDOMIZE)");
+    }
+    if (spec.stack_limit) {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_STACK, &limit) != 0) {
+            child_failed("getrlimit(RLIMIT_STACK)");
+        }
+        limit.rlim_cur = *spec.stack_limit;
+        if (::setrlimit(RLIMIT_STACK, &limit) != 0) {
+            child_failed("setrlimit(RLIMIT_STACK)");
+        }
+    }
     ::execve(path, argv, envp);
-    ::_exit(127);
+    child_failed("execve");
 }
 
 // One read into sink; false at the end of the stream. A terminal's master
@@ -310,7 +337,13 @@ Result run(const Spec& spec)
         args = spec.command;
         args.insert(args.end(), spec.args.begin(), spec.args.end());
     }
-    std::vector<std::string> env = spec.env.value_or(std::vector<std::string>{});
+    std::vector<std::string> env = spec.env.value_or(inherited_environment());
+    // A library preloaded from the environment (libfaketime, say) may open a
+    // file at start-up, which takes the lowest free descriptor: a stream meant
+    // to be closed would be open again before the program's own code ran.
+    if (spec.in == Input::closed || spec.out == Output::closed || spec.err == Output::closed) {
+        std::erase_if(env, [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
+    }
     auto argv = pointers(args);
     auto envp = pointers(env);
 
@@ -321,7 +354,7 @@ Result run(const Spec& spec)
         fail("fork");
     }
     if (pid == 0) {
-        exec_child(streams, spec.ignore_sigpipe, path.c_str(), argv.data(), spec.env ? envp.data() : environ);
+        exec_child(streams, spec, path.c_str(), argv.data(), envp.data());
     }
     for (auto& s : streams) {
         s.child.reset();  // the child's copies are what keep them open now

@@ -1,21 +1,27 @@
-// Runs a program as a black box: chosen standard streams, environment and
-// SIGPIPE disposition in; exact bytes on each stream and how it ended out.
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The a authors
+//
+// Runs a program as a black box: chosen standard streams, environment, stack
+// limit and SIGPIPE disposition in; exact bytes on each stream and how it
+// ended out.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace process {
 
-enum class Input {
+enum class Input : std::uint8_t {
     empty,        // /dev/null
     closed,       // no descriptor 0 at all
     terminal,     // a pseudo-terminal nobody types into
     silent_pipe,  // a pipe whose writer stays open and never writes
 };
 
-enum class Output {
+enum class Output : std::uint8_t {
     pipe,
     file,          // a regular file, read back once the process has ended
     terminal,      // a pseudo-terminal
@@ -35,7 +41,16 @@ struct Spec {
     Output out = Output::pipe;
     Output err = Output::pipe;
     bool ignore_sigpipe = false;
+    // A soft RLIMIT_STACK for the child, in bytes.
+    std::optional<std::size_t> stack_limit;
+    // Address-space randomisation off, so that the stack a program needs is
+    // the same on every run.
+    bool fixed_layout = false;
 };
+
+// The status of a child that could not be set up or started; its standard
+// error then says which step failed.
+inline constexpr int exec_failed_status = 127;
 
 struct Result {
     std::string out;
