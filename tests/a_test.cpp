@@ -14,7 +14,6 @@
 #include "process.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -80,10 +79,13 @@ std::optional<ElfIdent> elf_ident(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::array<char, 20> header{};
-    if (!in.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "\x7f" "ELF") {
+    if (!in.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "\x7f"
+                                                                                        "ELF") {
         return std::nullopt;
     }
-    const auto byte = [&header](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(header.at(i))); };
+    const auto byte = [&header](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(header.at(i)));
+    };
     const bool big = byte(5) == 2;  // EI_DATA: ELFDATA2MSB
     return ElfIdent{big, big ? (byte(18) << 8U) | byte(19) : (byte(19) << 8U) | byte(18)};
 }
@@ -250,12 +252,11 @@ private:
     static inline std::string missing_;
 };
 
-TEST_P(CommaLocale, KeepsTheFullStop)
+// The locale probe must be built for the program's machine: a host's C
+// library proves nothing about a target's. It runs through the wrapper only
+// when it needs the emulator.
+void probe_command(std::vector<std::string>& probe)
 {
-    // First the premise: in this very environment a program that selects the
-    // locale writes a comma. Without that the check below would prove nothing.
-    // The probe must be built for the program's machine: a host's C library
-    // proves nothing about a target's.
     const auto program_ident = elf_ident(program());
     const auto probe_ident = elf_ident(locale_probe);
     ASSERT_TRUE(probe_ident) << locale_probe << " is not an ELF program";
@@ -264,12 +265,19 @@ TEST_P(CommaLocale, KeepsTheFullStop)
             << "the locale probe " << locale_probe << " is built for another machine than " << program()
             << "; give one built for the program's with --locale-probe";
     }
-    process::Spec probe;
     if (foreign(locale_probe)) {
         ASSERT_TRUE(wrapped()) << "the locale probe is built for another machine, and no emulator was given";
-        probe.command.assign(command.begin(), command.end() - 1);
+        probe.assign(command.begin(), command.end() - 1);
     }
-    probe.command.push_back(locale_probe);
+    probe.push_back(locale_probe);
+}
+
+TEST_P(CommaLocale, KeepsTheFullStop)
+{
+    // First the premise: in this very environment a program that selects the
+    // locale writes a comma. Without that the check below would prove nothing.
+    process::Spec probe;
+    ASSERT_NO_FATAL_FAILURE(probe_command(probe.command));
     probe.env = environment();
     const auto p = process::run(probe);
     ASSERT_TRUE(p.exited(0)) << "the locale probe " << p.describe() << ": " << p.err;
@@ -378,8 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WriteFailureEdge, UnbufferedIsReported)
 {
     if (foreign(program())) {
-        GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into "
-                     << program() << ", built for " << *elf_ident(program());
+        GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into " << program()
+                     << ", built for " << *elf_ident(program());
     }
     const std::string stdbuf = process::find_in_path("stdbuf");
     if (stdbuf.empty()) {
@@ -453,40 +461,56 @@ std::size_t smallest_stack_kib(const std::string& path, bool writes_value)
     return 0;
 }
 
-TEST(Stack, NeedsNoMoreThanTrue)
-{
-    if (wrapped()) {
-        GTEST_SKIP() << "SKIPPED: under the wrapper " << command.front() << " the stack is the wrapper's";
-    }
+// a and true, started through links of the same name length: the kernel puts
+// a program's path on its stack twice (argv[0] and AT_EXECFN).
+class Stack : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (wrapped()) {
+            GTEST_SKIP() << "SKIPPED: under the wrapper " << command.front() << " the stack is the wrapper's";
+        }
 #ifdef A_SANITIZED
-    GTEST_SKIP() << "SKIPPED: the sanitizers' runtime needs a stack of its own";
+        GTEST_SKIP() << "SKIPPED: the sanitizers' runtime needs a stack of its own";
 #endif
-    std::string t = process::find_in_path("true");
-    if (t.empty()) {
-        SKIP_FOR_LACK_OF("true is not on PATH (Debian: coreutils)");
-    }
-    // The kernel puts the program's path on its stack twice (argv[0] and
-    // AT_EXECFN): links with names of the same length make that equal.
-    std::string pattern = (std::filesystem::temp_directory_path() / "a-stack.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    const std::filesystem::path dir = pattern;
-    std::filesystem::create_symlink(std::filesystem::absolute(program()), dir / "a");
-    std::filesystem::create_symlink(t, dir / "t");
+        true_ = process::find_in_path("true");
+        if (true_.empty()) {
+            SKIP_FOR_LACK_OF("true is not on PATH (Debian: coreutils)");
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "a-stack.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        dir_ = pattern;
+        std::filesystem::create_symlink(std::filesystem::absolute(program()), dir_ / "a");
+        std::filesystem::create_symlink(true_, dir_ / "t");
 
-    process::Spec fixed;
-    fixed.command = {(dir / "t").string()};
-    fixed.fixed_layout = true;
-    const auto premise = process::run(fixed);
-    if (premise.exited(process::exec_failed_status) && premise.err.find("personality") != std::string::npos) {
-        std::filesystem::remove_all(dir);
-        SKIP_FOR_LACK_OF("this system does not let a process turn address-space randomisation off: " + premise.err);
+        process::Spec fixed;
+        fixed.command = {(dir_ / "t").string()};
+        fixed.fixed_layout = true;
+        const auto premise = process::run(fixed);
+        if (premise.exited(process::exec_failed_status) && premise.err.find("personality") != std::string::npos) {
+            SKIP_FOR_LACK_OF("this system does not let a process turn address-space randomisation off: " + premise.err);
+        }
     }
-    const std::size_t floor = smallest_stack_kib((dir / "t").string(), false);
-    const std::size_t need = smallest_stack_kib((dir / "a").string(), true);
-    std::filesystem::remove_all(dir);
-    ASSERT_NE(floor, 0U) << t << " did not run under any stack limit up to 256 KiB";
+
+    void TearDown() override
+    {
+        if (!dir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir_, ignored);
+        }
+    }
+
+    std::string true_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(Stack, NeedsNoMoreThanTrue)
+{
+    const std::size_t floor = smallest_stack_kib((dir_ / "t").string(), false);
+    const std::size_t need = smallest_stack_kib((dir_ / "a").string(), true);
+    ASSERT_NE(floor, 0U) << true_ << " did not run under any stack limit up to 256 KiB";
     EXPECT_NE(need, 0U) << "a did not run under any stack limit up to 256 KiB";
-    EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << t << " " << floor << " KiB";
+    EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << true_ << " " << floor << " KiB";
 }
 
 }  // namespace
@@ -494,11 +518,12 @@ TEST(Stack, NeedsNoMoreThanTrue)
 // Says in one line why the program cannot be run, or nothing.
 std::string why_not_runnable(const std::string& path)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return std::strerror(errno);
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        return error.message();
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!std::filesystem::is_regular_file(status)) {
         return "not a regular file";
     }
     if (::access(path.c_str(), X_OK) != 0) {
@@ -528,7 +553,8 @@ int main(int argc, char** argv)
     // Otherwise every case would fail, each for a reason that hides this one.
     if (command.size() > 1 && command.front().find('/') == std::string::npos &&
         process::find_in_path(command.front()).empty()) {
-        static_cast<void>(std::fprintf(stderr, "%s: cannot run %s: not found on PATH\n", argv[0], command.front().c_str()));
+        static_cast<void>(
+            std::fprintf(stderr, "%s: cannot run %s: not found on PATH\n", argv[0], command.front().c_str()));
         return 2;
     }
     for (const std::string& path : {program(), locale_probe}) {

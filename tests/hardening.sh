@@ -60,8 +60,11 @@ needs_libc_alone() {
     needed=$(sed -n 's/.*(NEEDED) *Shared library: \[\(.*\)\]/\1/p' <<<"$dynamic")
     interpreter=$(sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p' <<<"$segments")
     extra=$(grep -Fvx -e libc.so.6 -e "${interpreter##*/}" <<<"$needed")
-    grep -Fqx libc.so.6 <<<"$needed" && [ -z "$extra" ] ||
-        { printf '        NEEDED: %s(interpreter %s)\n' "$(tr '\n' ' ' <<<"$needed")" "$interpreter"; return 1; }
+    if grep -Fqx libc.so.6 <<<"$needed" && [ -z "$extra" ]; then
+        return 0
+    fi
+    printf '        NEEDED: %s(interpreter %s)\n' "$(tr '\n' ' ' <<<"$needed")" "$interpreter"
+    return 1
 }
 # A function that holds an array (main's buffer) checks its canary on return
 # and calls this when it was overwritten.

@@ -185,7 +185,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 }
 
 // Between fork and exec only async-signal-safe calls are allowed.
-[[noreturn]] void exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* const* argv, char* const* envp)
+[[noreturn]] void
+exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* const* argv, char* const* envp)
 {
     sigset_t none;
     ::sigemptyset(&none);
