@@ -87,7 +87,7 @@ std::optional<ElfIdent> elf_ident(const std::string& path)
         return static_cast<unsigned>(static_cast<unsigned char>(header.at(i)));
     };
     const bool big = byte(5) == 2;  // EI_DATA: ELFDATA2MSB
-    return ElfIdent{big, big ? (byte(18) << 8U) | byte(19) : (byte(19) << 8U) | byte(18)};
+    return ElfIdent{.big_endian = big, .machine = big ? (byte(18) << 8U) | byte(19) : (byte(19) << 8U) | byte(18)};
 }
 
 const std::optional<ElfIdent>& host_elf()
@@ -103,10 +103,10 @@ const std::string& program()
 
 // Built for a machine other than the one the tests run on, and so run
 // through an emulator.
-bool foreign(const std::string& path)
+bool foreign(const std::optional<ElfIdent>& ident)
 {
-    const auto ident = elf_ident(path);
-    return ident && host_elf() && *ident != *host_elf();
+    const auto& host = host_elf();
+    return ident.has_value() && host.has_value() && *ident != *host;
 }
 
 process::Spec spec()
@@ -207,7 +207,8 @@ public:
         }
         dir_ = pattern;
         const auto ident = elf_ident(program());
-        const bool big_endian = ident ? ident->big_endian : host_elf() && host_elf()->big_endian;
+        const auto& host = host_elf();
+        const bool big_endian = ident ? ident->big_endian : host && host->big_endian;
         const std::string localedef = process::find_in_path("localedef");
         if (localedef.empty()) {
             missing_ = "localedef is not on PATH (Debian: libc-bin)";
@@ -259,13 +260,14 @@ void probe_command(std::vector<std::string>& probe)
 {
     const auto program_ident = elf_ident(program());
     const auto probe_ident = elf_ident(locale_probe);
-    ASSERT_TRUE(probe_ident) << locale_probe << " is not an ELF program";
-    if (program_ident) {
-        ASSERT_EQ(*probe_ident, *program_ident)
-            << "the locale probe " << locale_probe << " is built for another machine than " << program()
-            << "; give one built for the program's with --locale-probe";
+    if (!probe_ident) {
+        FAIL() << locale_probe << " is not an ELF program";
     }
-    if (foreign(locale_probe)) {
+    if (program_ident && *probe_ident != *program_ident) {
+        FAIL() << "the locale probe " << locale_probe << " is built for " << *probe_ident << ", " << program()
+               << " for " << *program_ident << "; give one built for the program's machine with --locale-probe";
+    }
+    if (foreign(probe_ident)) {
         ASSERT_TRUE(wrapped()) << "the locale probe is built for another machine, and no emulator was given";
         probe.assign(command.begin(), command.end() - 1);
     }
@@ -385,9 +387,9 @@ INSTANTIATE_TEST_SUITE_P(
 // and must be reported all the same.
 TEST(WriteFailureEdge, UnbufferedIsReported)
 {
-    if (foreign(program())) {
+    if (const auto ident = elf_ident(program()); ident && foreign(ident)) {
         GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into " << program()
-                     << ", built for " << *elf_ident(program());
+                     << ", built for " << *ident;
     }
     const std::string stdbuf = process::find_in_path("stdbuf");
     if (stdbuf.empty()) {
@@ -513,8 +515,6 @@ TEST_F(Stack, NeedsNoMoreThanTrue)
     EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << true_ << " " << floor << " KiB";
 }
 
-}  // namespace
-
 // Says in one line why the program cannot be run, or nothing.
 std::string why_not_runnable(const std::string& path)
 {
@@ -531,6 +531,8 @@ std::string why_not_runnable(const std::string& path)
     }
     return {};
 }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -170,6 +170,7 @@ std::string read_file(const std::string& path)
 std::vector<char*> pointers(std::vector<std::string>& strings)
 {
     std::vector<char*> result(strings.size() + 1, nullptr);  // exec wants the last one null
+    // cppcheck-suppress constParameterReference ; exec takes char*, which only a non-const string gives
     std::ranges::transform(strings, result.begin(), [](std::string& s) { return s.data(); });
     return result;
 }
