@@ -79,8 +79,7 @@ std::optional<ElfIdent> elf_ident(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::array<char, 20> header{};
-    if (!in.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "\x7f"
-                                                                                        "ELF") {
+    if (!in.read(header.data(), header.size()) || std::string_view(header.data(), 4) != "\177ELF") {
         return std::nullopt;
     }
     const auto byte = [&header](std::size_t i) {
