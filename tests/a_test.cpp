@@ -552,8 +552,7 @@ int main(int argc, char** argv)
         return 2;
     }
     // Otherwise every case would fail, each for a reason that hides this one.
-    if (command.size() > 1 && command.front().find('/') == std::string::npos &&
-        process::find_in_path(command.front()).empty()) {
+    if (wrapped() && command.front().find('/') == std::string::npos && process::find_in_path(command.front()).empty()) {
         static_cast<void>(
             std::fprintf(stderr, "%s: cannot run %s: not found on PATH\n", argv[0], command.front().c_str()));
         return 2;
