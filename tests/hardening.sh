@@ -4,15 +4,20 @@
 #
 # Reads a built binary, and the object compiled for it, with readelf and
 # checks that each hardening property the build promises is really there.
-# Usage: hardening.sh BINARY OBJECT COMPILER_ID GLIBC_FORTIFIES_CLANG
-# GLIBC_FORTIFIES_CLANG is 1 where glibc's headers (2.40 and later) give
-# clang a checked printf too.
+# Usage: hardening.sh BINARY OBJECT FORTIFY_OBJECT COMPILER_ID GLIBC_FORTIFIES_CLANG FORTIFY_REQUIRED
+# FORTIFY_OBJECT is tests/fortify_level.cpp compiled with a's flags, whose
+# symbol names the _FORTIFY_SOURCE level those flags give. GLIBC_FORTIFIES_CLANG
+# is 1 where glibc's headers (2.40 and later) give clang a checked printf too.
+# FORTIFY_REQUIRED is 1 in the build types that add _FORTIFY_SOURCE themselves:
+# there a level of 0 fails, whatever the flags.
 set -uo pipefail
 
 binary=$1
 object=$2
-compiler=$3
-fortifies_clang=$4
+fortify_object=$3
+compiler=$4
+fortifies_clang=$5
+fortify_required=$6
 passed=0
 failed=0
 
@@ -28,6 +33,9 @@ symbols=$(readelf --dyn-syms -W "$binary") || exit 1
 object_header=$(readelf -hW "$object") || exit 1
 object_notes=$(readelf -nW "$object") || exit 1
 binary_notes=$(readelf -nW "$binary") || exit 1
+fortify_symbols=$(readelf -sW "$fortify_object") || exit 1
+fortify_level=$(sed -n 's/.* a_fortify_level_\([0-9]*\)$/\1/p' <<<"$fortify_symbols")
+[ -n "$fortify_level" ] || { echo "hardening.sh: $fortify_object names no a_fortify_level_N" >&2; exit 1; }
 
 check() {
     local name=$1
@@ -82,7 +90,13 @@ check "BIND_NOW (full RELRO)" binds_now
 check "GNU_STACK not executable" stack_not_executable
 check "libc.so.6 the only NEEDED library, with at most the program's interpreter" needs_libc_alone
 check "stack protector (imports __stack_chk_fail)" has_stack_protector
-if [ "$compiler" = GNU ] || [ "$fortifies_clang" = 1 ]; then
+fortified() { [ "$fortify_level" -ge 1 ]; }
+if [ "$fortify_required" = 1 ]; then
+    check "_FORTIFY_SOURCE in force (level $fortify_level), as this build type requires" fortified
+fi
+if [ "$fortify_required" != 1 ] && ! fortified; then
+    printf 'off     checked printf: these flags turn _FORTIFY_SOURCE off (level 0)\n'
+elif [ "$compiler" = GNU ] || [ "$fortifies_clang" = 1 ]; then
     check "checked printf (__printf_chk or __vprintf_chk) from _FORTIFY_SOURCE" uses_checked_printf
 else
     skip "checked printf" "glibc before 2.40 gives $compiler no checked printf"
