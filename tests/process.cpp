@@ -175,13 +175,33 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
     return result;
 }
 
+// Writes all of text, as async-signal-safe calls allow; false if the stream
+// cannot take it.
+bool write_all(int fd, const char* text)
+{
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(fd, text, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // The child's standard error says which step failed, in the few words that
-// async-signal-safe calls can put together.
+// async-signal-safe calls can put together. Where even that cannot be written
+// (the case closed standard error), the status alone tells.
 [[noreturn]] void child_failed(const char* what)
 {
-    static_cast<void>(::write(STDERR_FILENO, "process: ", 9));
-    static_cast<void>(::write(STDERR_FILENO, what, std::strlen(what)));
-    static_cast<void>(::write(STDERR_FILENO, " failed\n", 8));
+    if (write_all(STDERR_FILENO, "process: ") && write_all(STDERR_FILENO, what)) {
+        write_all(STDERR_FILENO, " failed\n");
+    }
     ::_exit(exec_failed_status);
 }
 
