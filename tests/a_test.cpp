@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -531,11 +532,31 @@ std::string why_not_runnable(const std::string& path)
     return {};
 }
 
+// GoogleTest prints its help, and runs nothing, for --help and for any
+// --gtest_ option it does not know, and leaves them in argv. (Some releases
+// take -h and -? as well; those are not counted on.)
+bool asks_for_help(std::string_view arg)
+{
+    if (arg == "--help") {
+        return true;
+    }
+    for (const std::string_view prefix : {"--", "-", "/"}) {
+        if (arg.starts_with(prefix)) {
+            const std::string_view flag = arg.substr(prefix.size());
+            return !flag.starts_with("gtest_internal_") && (flag.starts_with("gtest_") || flag.starts_with("gtest-"));
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    if (std::any_of(argv + 1, argv + argc, asks_for_help)) {
+        return RUN_ALL_TESTS();
+    }
     int first = 1;
     constexpr std::string_view probe_option = "--locale-probe=";
     if (first < argc && std::string_view(argv[first]).starts_with(probe_option)) {
