@@ -1,0 +1,129 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
+# What the CI scripts share, sourced by each: the packages they need, read
+# from the documents that tell people to install them; how to install those
+# that are missing; and how to run a step and report it.
+# shellcheck shell=bash
+
+# The fenced block that follows "<!-- ci: NAME -->" in FILE: what a reader is
+# told to run is what CI runs.
+ci_block() {
+    local text
+    text=$(awk -v marker="<!-- ci: $2 -->" '
+        $0 == marker { found = 1; next }
+        found && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }' "$1")
+    [ -n "$text" ] || { echo "${0##*/}: no block '$2' in $1" >&2; return 1; }
+    printf '%s\n' "$text"
+}
+
+# The packages that the "apt-get install" of that block names, one line.
+ci_block_packages() {
+    local text
+    text=$(ci_block "$1" "$2") || return 1
+    sed -n 's/.*apt-get install \([^&;|]*\).*/\1/p' <<<"$text" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'
+    echo
+}
+
+# Which of the named packages are not installed, one line. Checked by
+# package, not by command: a command can be there without the data its
+# package brings (localedef without the locales' sources, say).
+ci_missing() {
+    local package missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed || missing+=("$package")
+    done
+    echo "${missing[*]}"
+}
+
+# Installs those of the named packages that are missing. As root it updates
+# apt's lists only when there is something to install, and waits for an apt
+# or dpkg that is already running rather than failing on its lock. Anyone
+# else is told what is missing and the command that installs it.
+ci_install() {
+    local missing
+    read -ra missing <<<"$(ci_missing "$@")"
+    ((${#missing[@]})) || return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "${0##*/}: missing ${missing[*]}; as root: apt-get update && apt-get install ${missing[*]}" >&2
+        return 1
+    fi
+    printf '\n=== install %s\n' "${missing[*]}"
+    local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
+    "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+}
+
+# Copies the source tree at SOURCE into DEST (which must exist), without
+# version control and without the build output that .gitignore names: what a
+# release tarball holds, whether SOURCE is a clone or an unpacked tarball.
+ci_copy_source() {
+    local excludes=(--exclude=./.git) pattern
+    while IFS= read -r pattern; do
+        case $pattern in '' | '#'*) continue ;; esac
+        pattern=${pattern%/}
+        case $pattern in /*) pattern=.$pattern ;; esac
+        excludes+=("--exclude=$pattern")
+    done <"$1/.gitignore"
+    tar -C "$1" "${excludes[@]}" -cf - . | tar -C "$2" -xf -
+}
+
+ci_failed=()
+ci_skipped=()
+
+# Runs a step with its output shown, and says how it ended: status 77 is a
+# skip, any other failure is remembered for ci_summary. It returns 0 either
+# way, so that every step runs.
+ci_step() {
+    local name=$1 status=0 start=$SECONDS
+    shift
+    printf '\n=== %s: %s\n' "$name" "$*"
+    "$@" || status=$?
+    case $status in
+    0) printf '=== %s: passed in %d s\n' "$name" $((SECONDS - start)) ;;
+    77)
+        printf '=== %s: SKIPPED\n' "$name"
+        ci_skipped+=("$name")
+        ;;
+    *)
+        printf '=== %s: FAILED after %d s\n' "$name" $((SECONDS - start))
+        ci_failed+=("$name")
+        ;;
+    esac
+}
+
+# The same with the output kept in a log under DIR, one line for the step,
+# and the end of the log shown only when it fails. It returns the step's
+# status, so that steps that need the one before can be chained with &&.
+ci_quiet_step() {
+    local dir=$1 name=$2 status=0 start=$SECONDS log
+    shift 2
+    log=$(mktemp "$dir/step.XXXXXX")
+    "$@" >"$log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then
+        printf 'ok      %s (%d s)\n' "$name" $((SECONDS - start))
+    else
+        printf 'FAILED  %s (%d s); the end of its output:\n' "$name" $((SECONDS - start))
+        tail -n 40 "$log" | sed 's/^/        /'
+        ci_failed+=("$name")
+    fi
+    return "$status"
+}
+
+ci_join() { printf '%s; ' "$@" | sed 's/; $//'; }
+
+# Names the steps that failed or were skipped; fails if any failed.
+ci_summary() {
+    if ((${#ci_skipped[@]})); then
+        printf '\nSKIPPED: %s\n' "$(ci_join "${ci_skipped[@]}")"
+    fi
+    if ((${#ci_failed[@]})); then
+        printf '\nFAILED: %s\n' "$(ci_join "${ci_failed[@]}")"
+        return 1
+    fi
+    if ((${#ci_skipped[@]})); then
+        printf '\nevery other step passed, in %d s\n' "$SECONDS"
+    else
+        printf '\nall steps passed in %d s\n' "$SECONDS"
+    fi
+}
