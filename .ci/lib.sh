@@ -70,44 +70,56 @@ ci_copy_source() {
 
 ci_failed=()
 ci_skipped=()
+ci_status=0
+
+# Runs COMMAND... with errexit in force, whatever the caller's context (bash
+# ignores errexit inside a function called from an && list or an if), and
+# sets ci_status to how it ended.
+ci_run() {
+    local -
+    set +e
+    (
+        set -e
+        "$@"
+    )
+    ci_status=$?
+}
 
 # Runs a step with its output shown, and says how it ended: status 77 is a
-# skip, any other failure is remembered for ci_summary. It returns 0 either
-# way, so that every step runs.
+# skip, any other failure is remembered for ci_summary. Call it as a command
+# of its own, not in an && list or a condition, and read ci_status after it.
 ci_step() {
-    local name=$1 status=0 start=$SECONDS
+    local step_name=$1 start=$SECONDS
     shift
-    printf '\n=== %s: %s\n' "$name" "$*"
-    "$@" || status=$?
-    case $status in
-    0) printf '=== %s: passed in %d s\n' "$name" $((SECONDS - start)) ;;
+    printf '\n=== %s: %s\n' "$step_name" "$*"
+    ci_run "$@"
+    case $ci_status in
+    0) printf '=== %s: passed in %d s\n' "$step_name" $((SECONDS - start)) ;;
     77)
-        printf '=== %s: SKIPPED\n' "$name"
-        ci_skipped+=("$name")
+        printf '=== %s: SKIPPED\n' "$step_name"
+        ci_skipped+=("$step_name")
         ;;
     *)
-        printf '=== %s: FAILED after %d s\n' "$name" $((SECONDS - start))
-        ci_failed+=("$name")
+        printf '=== %s: FAILED after %d s\n' "$step_name" $((SECONDS - start))
+        ci_failed+=("$step_name")
         ;;
     esac
 }
 
 # The same with the output kept in a log under DIR, one line for the step,
-# and the end of the log shown only when it fails. It returns the step's
-# status, so that steps that need the one before can be chained with &&.
+# and the end of the log shown only when it fails.
 ci_quiet_step() {
-    local dir=$1 name=$2 status=0 start=$SECONDS log
+    local dir=$1 step_name=$2 start=$SECONDS log
     shift 2
     log=$(mktemp "$dir/step.XXXXXX")
-    "$@" >"$log" 2>&1 || status=$?
-    if [ "$status" -eq 0 ]; then
-        printf 'ok      %s (%d s)\n' "$name" $((SECONDS - start))
+    ci_run "$@" >"$log" 2>&1
+    if [ "$ci_status" -eq 0 ]; then
+        printf 'ok      %s (%d s)\n' "$step_name" $((SECONDS - start))
     else
-        printf 'FAILED  %s (%d s); the end of its output:\n' "$name" $((SECONDS - start))
+        printf 'FAILED  %s (%d s); the end of its output:\n' "$step_name" $((SECONDS - start))
         tail -n 40 "$log" | sed 's/^/        /'
-        ci_failed+=("$name")
+        ci_failed+=("$step_name")
     fi
-    return "$status"
 }
 
 ci_join() { printf '%s; ' "$@" | sed 's/; $//'; }
