@@ -64,15 +64,18 @@ bool in_ci()
     } while (false)
 
 // What the ELF header says of a file: enough to tell whether two programs
-// were built for the same machine, and in which byte order.
+// were built for the same machine, in the same class and byte order. The
+// machine alone is not: x32 programs are x86-64's, in 32-bit ELF.
 struct ElfIdent {
+    bool elf64 = false;
     bool big_endian = false;
     unsigned machine = 0;  // e_machine
 
     bool operator==(const ElfIdent&) const = default;
     friend std::ostream& operator<<(std::ostream& os, const ElfIdent& e)
     {
-        return os << "e_machine " << e.machine << (e.big_endian ? ", big-endian" : ", little-endian");
+        return os << (e.elf64 ? "ELF64" : "ELF32") << ", e_machine " << e.machine
+                  << (e.big_endian ? ", big-endian" : ", little-endian");
     }
 };
 
@@ -87,7 +90,10 @@ std::optional<ElfIdent> elf_ident(const std::string& path)
         return static_cast<unsigned>(static_cast<unsigned char>(header.at(i)));
     };
     const bool big = byte(5) == 2;  // EI_DATA: ELFDATA2MSB
-    return ElfIdent{.big_endian = big, .machine = big ? (byte(18) << 8U) | byte(19) : (byte(19) << 8U) | byte(18)};
+    return ElfIdent{
+        .elf64 = byte(4) == 2,  // EI_CLASS: ELFCLASS64
+        .big_endian = big,
+        .machine = big ? (byte(18) << 8U) | byte(19) : (byte(19) << 8U) | byte(18)};
 }
 
 const std::optional<ElfIdent>& host_elf()
@@ -255,7 +261,8 @@ private:
 
 // The locale probe must be built for the program's machine: a host's C
 // library proves nothing about a target's. It runs through the wrapper only
-// when it needs the emulator.
+// when it needs the emulator; with none, a probe built for another machine
+// runs as the program does, where the kernel takes both (x32 on x86-64).
 void probe_command(std::vector<std::string>& probe)
 {
     const auto program_ident = elf_ident(program());
@@ -267,8 +274,7 @@ void probe_command(std::vector<std::string>& probe)
         FAIL() << "the locale probe " << locale_probe << " is built for " << *probe_ident << ", " << program()
                << " for " << *program_ident << "; give one built for the program's machine with --locale-probe";
     }
-    if (foreign(probe_ident)) {
-        ASSERT_TRUE(wrapped()) << "the locale probe is built for another machine, and no emulator was given";
+    if (foreign(probe_ident) && wrapped()) {
         probe.assign(command.begin(), command.end() - 1);
     }
     probe.push_back(locale_probe);

@@ -4,20 +4,29 @@
 #
 # Reads a built binary, and the object compiled for it, with readelf and
 # checks that each hardening property the build promises is really there.
-# Usage: hardening.sh BINARY OBJECT FORTIFY_OBJECT COMPILER_ID GLIBC_FORTIFIES_CLANG FORTIFY_REQUIRED
-# FORTIFY_OBJECT is tests/fortify_level.cpp compiled with a's flags, whose
-# symbol names the _FORTIFY_SOURCE level those flags give. GLIBC_FORTIFIES_CLANG
-# is 1 where glibc's headers (2.40 and later) give clang a checked printf too.
-# FORTIFY_REQUIRED is 1 in the build types that add _FORTIFY_SOURCE themselves:
-# there a level of 0 fails, whatever the flags.
+# Usage: hardening.sh [OPTION=VALUE...] BINARY
+#   object=PATH          a's compiled object
+#   fortify_object=PATH  tests/fortify_level.cpp compiled with a's flags: its
+#                        symbol names the _FORTIFY_SOURCE level they give
+#   fortify_required=1   a's build type adds _FORTIFY_SOURCE itself, so a
+#                        level of 0 fails whatever the flags
+#   compiler=ID          CMake's compiler id (GNU, Clang)
+#   fortifies_clang=1    glibc's headers (2.40 and later) give clang a
+#                        checked printf too
+#   pointer_size=N       the target's pointer size in bytes: ELF64 for 8
+#   start_file=PATH      the target C library's Scrt1.o, whose ELF machine
+#                        the binary must share
 set -uo pipefail
 
+declare -A option=([fortify_required]=0 [fortifies_clang]=0)
+while [ $# -gt 1 ]; do
+    option[${1%%=*}]=${1#*=}
+    shift
+done
 binary=$1
-object=$2
-fortify_object=$3
-compiler=$4
-fortifies_clang=$5
-fortify_required=$6
+for name in object fortify_object compiler pointer_size start_file; do
+    [ -n "${option[$name]:-}" ] || { echo "hardening.sh: no $name= given" >&2; exit 2; }
+done
 passed=0
 failed=0
 
@@ -30,12 +39,20 @@ header=$(readelf -hW "$binary") || exit 1
 segments=$(readelf -lW "$binary") || exit 1
 dynamic=$(readelf -dW "$binary") || exit 1
 symbols=$(readelf --dyn-syms -W "$binary") || exit 1
-object_header=$(readelf -hW "$object") || exit 1
-object_notes=$(readelf -nW "$object") || exit 1
+object_notes=$(readelf -nW "${option[object]}") || exit 1
 binary_notes=$(readelf -nW "$binary") || exit 1
-fortify_symbols=$(readelf -sW "$fortify_object") || exit 1
+start_header=$(readelf -hW "${option[start_file]}") || exit 1
+fortify_symbols=$(readelf -sW "${option[fortify_object]}") || exit 1
 fortify_level=$(sed -n 's/.* a_fortify_level_\([0-9]*\)$/\1/p' <<<"$fortify_symbols")
-[ -n "$fortify_level" ] || { echo "hardening.sh: $fortify_object names no a_fortify_level_N" >&2; exit 1; }
+[ -n "$fortify_level" ] || { echo "hardening.sh: ${option[fortify_object]} names no a_fortify_level_N" >&2; exit 1; }
+
+field() { sed -n "s/^ *$1: *//p"; }
+machine=$(field Machine <<<"$header")
+class=$(field Class <<<"$header")
+
+# alpha's C library has a soname of its own.
+libc=libc.so.6
+[ "$machine" = Alpha ] && libc=libc.so.6.1
 
 check() {
     local name=$1
@@ -55,20 +72,31 @@ skip() {
 
 imports() { grep -Eq " UND $1@" <<<"$symbols"; }
 
+# x32 is x86-64's machine in 32-bit ELF: the class follows the pointers.
+class_fits() {
+    local want=ELF32
+    [ "${option[pointer_size]}" = 8 ] && want=ELF64
+    [ "$class" = "$want" ] || { echo "        class $class, pointers of ${option[pointer_size]} bytes"; return 1; }
+}
+machine_fits() {
+    local start
+    start=$(field Machine <<<"$start_header")
+    [ "$machine" = "$start" ] || { echo "        machine $machine, the C library's $start"; return 1; }
+}
 is_dyn() { grep -Eq '^ *Type: +DYN ' <<<"$header"; }
 has_pie_flag() { grep -Eq '\(FLAGS_1\) +Flags:.* PIE' <<<"$dynamic"; }
 has_relro() { grep -Eq '^ *GNU_RELRO ' <<<"$segments"; }
 binds_now() { grep -Eq '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$dynamic"; }
 # The flags column of GNU_STACK must read RW, not RWE.
 stack_not_executable() { grep -Eq '^ *GNU_STACK( +0x[0-9a-f]+){5} +RW +' <<<"$segments"; }
-# libc.so.6, and on some processors the dynamic loader itself, which exports
-# the stack protector's canary there (__stack_chk_guard).
+# The C library, and on some processors the dynamic loader itself, which
+# exports the stack protector's canary there (__stack_chk_guard).
 needs_libc_alone() {
     local needed interpreter extra
     needed=$(sed -n 's/.*(NEEDED) *Shared library: \[\(.*\)\]/\1/p' <<<"$dynamic")
     interpreter=$(sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p' <<<"$segments")
-    extra=$(grep -Fvx -e libc.so.6 -e "${interpreter##*/}" <<<"$needed")
-    if grep -Fqx libc.so.6 <<<"$needed" && [ -z "$extra" ]; then
+    extra=$(grep -Fvx -e "$libc" -e "${interpreter##*/}" <<<"$needed")
+    if grep -Fqx "$libc" <<<"$needed" && [ -z "$extra" ]; then
         return 0
     fi
     printf '        NEEDED: %s(interpreter %s)\n' "$(tr '\n' ' ' <<<"$needed")" "$interpreter"
@@ -77,40 +105,48 @@ needs_libc_alone() {
 # A function that holds an array (main's buffer) checks its canary on return
 # and calls this when it was overwritten.
 has_stack_protector() { imports __stack_chk_fail; }
+fortified() { [ "$fortify_level" -ge 1 ]; }
 uses_checked_printf() { imports __printf_chk || imports __vprintf_chk; }
 # The compiler marks an object built with -fcf-protection. The linker keeps the
 # mark only if every object linked in has it, the C library's start files
 # included: where they lack it, the binary has none.
 object_has_cet() { grep -Eq 'x86 feature: IBT, SHSTK' <<<"$object_notes"; }
 
+check "ELF class $class for pointers of ${option[pointer_size]} bytes" class_fits
+check "machine $machine, the target C library's" machine_fits
 check "ELF type DYN (position-independent executable)" is_dyn
 check "PIE flag in FLAGS_1" has_pie_flag
 check "GNU_RELRO segment" has_relro
 check "BIND_NOW (full RELRO)" binds_now
 check "GNU_STACK not executable" stack_not_executable
-check "libc.so.6 the only NEEDED library, with at most the program's interpreter" needs_libc_alone
-check "stack protector (imports __stack_chk_fail)" has_stack_protector
-fortified() { [ "$fortify_level" -ge 1 ]; }
-if [ "$fortify_required" = 1 ]; then
+check "$libc the only NEEDED library, with at most the program's interpreter" needs_libc_alone
+# g++ has no stack protector for these processors: CMakeLists.txt finds that
+# the flag only draws a warning and leaves it out.
+case $machine in
+HPPA | Alpha) skip "stack protector" "by design: g++ has none for $machine" ;;
+*) check "stack protector (imports __stack_chk_fail)" has_stack_protector ;;
+esac
+if [ "${option[fortify_required]}" = 1 ]; then
     check "_FORTIFY_SOURCE in force (level $fortify_level), as this build type requires" fortified
 fi
-if [ "$fortify_required" != 1 ] && ! fortified; then
+if [ "${option[fortify_required]}" != 1 ] && ! fortified; then
     printf 'off     checked printf: these flags turn _FORTIFY_SOURCE off (level 0)\n'
-elif [ "$compiler" = GNU ] || [ "$fortifies_clang" = 1 ]; then
+elif [ "${option[compiler]}" = GNU ] || [ "${option[fortifies_clang]}" = 1 ]; then
     check "checked printf (__printf_chk or __vprintf_chk) from _FORTIFY_SOURCE" uses_checked_printf
 else
-    skip "checked printf" "glibc before 2.40 gives $compiler no checked printf"
+    skip "checked printf" "glibc before 2.40 gives ${option[compiler]} no checked printf"
 fi
-if grep -Eq '^ *Machine: +(Advanced Micro Devices X86-64|Intel 80386)' <<<"$object_header"; then
+case $machine in
+"Advanced Micro Devices X86-64" | "Intel 80386")
     check "CET instrumentation (IBT and SHSTK marked on the object)" object_has_cet
     if grep -Eq 'x86 feature: .*IBT' <<<"$binary_notes"; then
         printf 'note    the linked binary is marked for IBT and SHSTK too\n'
     else
         printf 'note    the linked binary carries no CET marking: the C library'\''s start files lack it\n'
     fi
-else
-    skip "CET instrumentation" "CET is x86's"
-fi
+    ;;
+*) skip "CET instrumentation" "CET is x86's" ;;
+esac
 
 printf '%d passed, %d failed\n' "$passed" "$failed"
 [ "$failed" -eq 0 ]
