@@ -16,9 +16,11 @@
 #   pointer_size=N       the target's pointer size in bytes: ELF64 for 8
 #   start_file=PATH      the target C library's Scrt1.o, whose ELF machine
 #                        the binary must share
+#   weak_settled=1       the linker settles undefined weak references
+#                        (-z nodynamic-undefined-weak), so none may be left
 set -uo pipefail
 
-declare -A option=([fortify_required]=0 [fortifies_clang]=0)
+declare -A option=([fortify_required]=0 [fortifies_clang]=0 [weak_settled]=0)
 while [ $# -gt 1 ]; do
     option[${1%%=*}]=${1#*=}
     shift
@@ -106,6 +108,13 @@ needs_libc_alone() {
 # and calls this when it was overwritten.
 has_stack_protector() { imports __stack_chk_fail; }
 fortified() { [ "$fortify_level" -ge 1 ]; }
+# A weak reference that names no version is one that no library was found to
+# define at link time: the loader would look it up at every start, and fail.
+no_unversioned_weak() {
+    local left
+    left=$(awk '$5 == "WEAK" && $7 == "UND" && $8 !~ /@/ { print $8 }' <<<"$symbols")
+    [ -z "$left" ] || { echo "        weak and undefined: $(tr '\n' ' ' <<<"$left")"; return 1; }
+}
 uses_checked_printf() { imports __printf_chk || imports __vprintf_chk; }
 # The compiler marks an object built with -fcf-protection. The linker keeps the
 # mark only if every object linked in has it, the C library's start files
@@ -126,6 +135,9 @@ case $machine in
 HPPA | Alpha) skip "stack protector" "by design: g++ has none for $machine" ;;
 *) check "stack protector (imports __stack_chk_fail)" has_stack_protector ;;
 esac
+if [ "${option[weak_settled]}" = 1 ]; then
+    check "no undefined weak reference left for the loader (-z nodynamic-undefined-weak)" no_unversioned_weak
+fi
 if [ "${option[fortify_required]}" = 1 ]; then
     check "_FORTIFY_SOURCE in force (level $fortify_level), as this build type requires" fortified
 fi
