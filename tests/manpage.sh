@@ -10,9 +10,10 @@ set -uo pipefail
 page=$1
 version=$2
 
-warnings=$(groff -man -ww -z "$page" 2>&1)
 status=0
-if [ -n "$warnings" ]; then
+if ! command -v groff >/dev/null; then
+    "$(dirname "$0")/lacking.sh" "groff is not installed (Debian: groff-base)" || status=$?
+elif warnings=$(groff -man -ww -z "$page" 2>&1) && [ -n "$warnings" ]; then
     printf 'FAILED  groff -man -ww -z %s warns:\n%s\n' "$page" "$warnings"
     status=1
 else
