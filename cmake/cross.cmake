@@ -1,0 +1,16 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
+# The cross preset's toolchain: the file in toolchains/ that A_ARCH names,
+# so that each architecture is declared there and nowhere else.
+file(GLOB known RELATIVE ${CMAKE_CURRENT_LIST_DIR}/toolchains ${CMAKE_CURRENT_LIST_DIR}/toolchains/*.cmake)
+string(REPLACE ".cmake" "" known "${known}")
+string(REPLACE ";" " " known "${known}")
+if("$ENV{A_ARCH}" STREQUAL "")
+  message(FATAL_ERROR "The cross preset builds for the architecture that A_ARCH names, one of: ${known}")
+endif()
+set(toolchain ${CMAKE_CURRENT_LIST_DIR}/toolchains/$ENV{A_ARCH}.cmake)
+if(NOT EXISTS ${toolchain})
+  message(FATAL_ERROR "A_ARCH=$ENV{A_ARCH}: there is no cmake/toolchains/$ENV{A_ARCH}.cmake; known: ${known}")
+endif()
+include(${toolchain})
