@@ -192,7 +192,7 @@ Child start(char* const* argv)
         exec_child(ends[1], argv);
     }
     ::close(ends[1]);
-    return {pid, ends[0]};
+    return {.pid = pid, .report = ends[0]};
 }
 
 // The child stopped before its exec, with the tracing options set.
@@ -318,7 +318,7 @@ Measure run_to_exit(pid_t pid, int counter, const std::string& program)
             if (::read(counter, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) {
                 fail_errno("reading the instruction counter");
             }
-            return {count, peak_kib(pid)};
+            return {.instructions = count, .peak_kib = peak_kib(pid)};
         }
         if (!WIFSTOPPED(status)) {
             fail(program + " " + describe(status) + " before it was seen to exit");
