@@ -26,6 +26,27 @@ ci_block_packages() {
     echo
 }
 
+# Every package that CI installs, one line: what the install lines of the
+# README and HACKING.md name, and the cross compilers that the toolchain files
+# name. Run from the top of the tree.
+ci_packages() {
+    local program users checks ci_only cross
+    program=$(ci_block_packages README.md prerequisites-program) &&
+        users=$(ci_block_packages README.md prerequisites) &&
+        checks=$(ci_block_packages HACKING.md check-packages) &&
+        ci_only=$(ci_block_packages HACKING.md ci-packages) &&
+        cross=$(.ci/cross --packages) || return 1
+    tr -s ' ' '\n' <<<"$program $users $checks $ci_only $cross" | awk 'NF && !seen[$0]++' | paste -sd ' '
+}
+
+# The project's version, from project() in CMakeLists.txt.
+ci_version() {
+    local version
+    version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
+    [ -n "$version" ] || { echo "${0##*/}: no VERSION in CMakeLists.txt's project()" >&2; return 1; }
+    echo "$version"
+}
+
 # Which of the named packages are not installed, one line. Checked by
 # package, not by command: a command can be there without the data its
 # package brings (localedef without the locales' sources, say).

@@ -15,8 +15,7 @@ source=$1
 . "$source/.ci/lib.sh"
 cd "$source" || exit 1
 
-listed=" $(ci_block_packages README.md prerequisites-program) $(ci_block_packages README.md prerequisites) \
-$(ci_block_packages HACKING.md check-packages) $(ci_block_packages HACKING.md ci-packages) $(.ci/cross --packages) "
+listed=" $(ci_packages) "
 failed=0
 while IFS= read -r package; do
     if [[ $listed == *" $package "* ]]; then
