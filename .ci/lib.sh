@@ -1,43 +1,14 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# What the CI scripts share, sourced by each: the packages they need, read
-# from the documents that tell people to install them; how to install those
-# that are missing; and how to run a step and report it.
+# What the CI scripts share, sourced by each: the project's version; how to
+# install the packages that are missing; and how to run a step and report
+# it. What CI and the tests both read from the tree (the documents' command
+# blocks and install lines, a copy of the tree) is tests/lib.sh's.
 # shellcheck shell=bash
 
-# The fenced block that follows "<!-- ci: NAME -->" in FILE: what a reader is
-# told to run is what CI runs.
-ci_block() {
-    local text
-    text=$(awk -v marker="<!-- ci: $2 -->" '
-        $0 == marker { found = 1; next }
-        found && /^```/ { if (inside) exit; inside = 1; next }
-        inside { print }' "$1")
-    [ -n "$text" ] || { echo "${0##*/}: no block '$2' in $1" >&2; return 1; }
-    printf '%s\n' "$text"
-}
-
-# The packages that the "apt-get install" of that block names, one line.
-ci_block_packages() {
-    local text
-    text=$(ci_block "$1" "$2") || return 1
-    sed -n 's/.*apt-get install \([^&;|]*\).*/\1/p' <<<"$text" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'
-    echo
-}
-
-# Every package that CI installs, one line: what the install lines of the
-# README and HACKING.md name, and the cross compilers that the toolchain files
-# name. Run from the top of the tree.
-ci_packages() {
-    local program users checks ci_only cross
-    program=$(ci_block_packages README.md prerequisites-program) &&
-        users=$(ci_block_packages README.md prerequisites) &&
-        checks=$(ci_block_packages HACKING.md check-packages) &&
-        ci_only=$(ci_block_packages HACKING.md ci-packages) &&
-        cross=$(.ci/cross --packages) || return 1
-    tr -s ' ' '\n' <<<"$program $users $checks $ci_only $cross" | awk 'NF && !seen[$0]++' | paste -sd ' '
-}
+# shellcheck source=tests/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/lib.sh"
 
 # The project's version, from project() in CMakeLists.txt.
 ci_version() {
@@ -73,20 +44,6 @@ ci_install() {
     printf '\n=== install %s\n' "${missing[*]}"
     local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
     "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
-}
-
-# Copies the source tree at SOURCE into DEST (which must exist), without
-# version control and without the build output that .gitignore names: what a
-# release tarball holds, whether SOURCE is a clone or an unpacked tarball.
-ci_copy_source() {
-    local excludes=(--exclude=./.git) pattern
-    while IFS= read -r pattern; do
-        case $pattern in '' | '#'*) continue ;; esac
-        pattern=${pattern%/}
-        case $pattern in /*) pattern=.$pattern ;; esac
-        excludes+=("--exclude=$pattern")
-    done <"$1/.gitignore"
-    tar -C "$1" "${excludes[@]}" -cf - . | tar -C "$2" -xf -
 }
 
 ci_failed=()

@@ -8,19 +8,17 @@
 # names an emulator.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 source=$1
-failed=0
-fail() {
-    printf 'FAILED  %s\n' "$1"
-    failed=1
-}
-
 # The rows of the table that follows the marker, up to its first non-row.
 rows=$(awk '$0 == "<!-- ci: architectures -->" { found = 1; next }
     found && /^\|/ { table = 1; if ($0 ~ /^\| `/) print; next }
     found && (table || NF > 0) { exit }' "$source/HACKING.md")
-[ -n "$rows" ] || { echo "FAILED  no table after <!-- ci: architectures --> in HACKING.md"; exit 1; }
+[ -n "$rows" ] || framework_failure "no table after <!-- ci: architectures --> in HACKING.md"
+files=("$source"/cmake/toolchains/*.cmake)
+[ -f "${files[0]}" ] || framework_failure "no toolchain file in $source/cmake/toolchains"
 
 declare -A in_table
 while IFS= read -r row; do
@@ -31,20 +29,20 @@ while IFS= read -r row; do
     file="$source/cmake/toolchains/$arch.cmake"
     if [ ! -f "$file" ]; then
         fail "HACKING.md has a row for $arch, but there is no cmake/toolchains/$arch.cmake"
-        continue
-    fi
-    if grep -q '^set(CMAKE_CROSSCOMPILING_EMULATOR ' "$file"; then
-        [[ $ci == runs* ]] || fail "$arch: its toolchain file names an emulator, but its row says: $ci"
+    elif grep -q '^set(CMAKE_CROSSCOMPILING_EMULATOR ' "$file"; then
+        if [[ $ci == runs* ]]; then pass "$arch: runs under its emulator"; else
+            fail "$arch: its toolchain file names an emulator, but its row says: $ci"
+        fi
+    elif [[ $ci != runs* ]]; then
+        pass "$arch: names no emulator, and its row says: $ci"
     else
-        [[ $ci != runs* ]] || fail "$arch: its toolchain file names no emulator, but its row says: $ci"
+        fail "$arch: its toolchain file names no emulator, but its row says: $ci"
     fi
 done <<<"$rows"
 
-for file in "$source"/cmake/toolchains/*.cmake; do
+for file in "${files[@]}"; do
     arch=${file##*/}
     arch=${arch%.cmake}
     [ -n "${in_table[$arch]:-}" ] || fail "cmake/toolchains/$arch.cmake has no row in HACKING.md's table of architectures"
 done
-
-[ "$failed" -eq 0 ] && printf 'ok      one row in HACKING.md for each of %s\n' "$(cd "$source/cmake/toolchains" && echo *.cmake)"
-exit "$failed"
+finish

@@ -9,50 +9,69 @@
 #        install.sh CMAKE BUILD_DIR SOURCE_DIR run [EMULATOR...]
 # The installed program's path is appended to the suite's or the emulator's
 # command line.
-set -euo pipefail
+# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
+set -uo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 cmake=$1
 build=$2
 source=$3
 mode=$4
 shift 4
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+case $mode in
+suite | run) ;;
+*) framework_failure "unknown mode $mode" ;;
+esac
+make_scratch
+prefix=$scratch/prefix
+stage=$scratch/stage
 
-expect_installed() {
-    local root=$1
-    [ -x "$root/bin/a" ] || { echo "FAILED  no executable $root/bin/a"; exit 1; }
-    cmp "$source/doc/a.1" "$root/share/man/man1/a.1" || { echo "FAILED  $root/share/man/man1/a.1"; exit 1; }
-    echo "ok      $root/bin/a and $root/share/man/man1/a.1"
+holds_both() {
+    [ -x "$1/bin/a" ] || { echo "        no executable $1/bin/a"; return 1; }
+    cmp "$source/doc/a.1" "$1/share/man/man1/a.1"
+}
+# One component for everything installed, so that a test can install into a
+# scratch prefix without overwriting install_manifest.txt, the record of a
+# real install.
+installs_to_prefix() {
+    "$cmake" --install "$build" --prefix "$prefix" --component a
+    holds_both "$prefix"
+}
+installs_staged() {
+    DESTDIR=$stage "$cmake" --install "$build" --prefix /usr --component a
+    holds_both "$stage/usr"
+}
+suite_passes() {
+    "$@" "$prefix/bin/a"
+}
+writes_the_value() {
+    local status=0
+    "$@" "$prefix/bin/a" >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+    [ "$status" -eq 0 ] || { echo "        exited with status $status"; return 1; }
+    printf 0.12 >"$scratch/expected"
+    compare "$scratch/expected" "$scratch/out"
+    compare /dev/null "$scratch/err"
 }
 
-"$cmake" --install "$build" --prefix "$scratch/prefix" --component a
-expect_installed "$scratch/prefix"
-
-DESTDIR="$scratch/stage" "$cmake" --install "$build" --prefix /usr --component a
-expect_installed "$scratch/stage/usr"
-
-case $mode in
-suite)
-    "$@" "$scratch/prefix/bin/a"
-    ;;
-run)
-    out=$("$@" "$scratch/prefix/bin/a") || { echo "FAILED  the installed a exited with status $?"; exit 1; }
-    [ "$out" = 0.12 ] || { echo "FAILED  the installed a wrote '$out'"; exit 1; }
-    echo "ok      the installed a writes 0.12"
-    ;;
-*)
-    echo "install.sh: unknown mode $mode" >&2
-    exit 2
-    ;;
-esac
-
-# Last, so that a missing man skips only this check and not the ones above.
-if ! command -v man >/dev/null; then
-    status=0
-    "$(dirname "$0")/lacking.sh" "man -w a: man is not installed (Debian: man-db)" || status=$?
-    exit "$status"
+check "installs bin/a and share/man/man1/a.1 under a prefix" installs_to_prefix
+check "installs usr/bin/a and usr/share/man/man1/a.1 staged with DESTDIR" installs_staged
+if [ "$mode" = suite ]; then
+    check "the black-box suite passes against the installed a" suite_passes "$@"
+else
+    check "the installed a writes 0.12, and nothing else" writes_the_value "$@"
 fi
-found=$(MANPATH="$scratch/prefix/share/man" man -w a)
-[ "$found" = "$scratch/prefix/share/man/man1/a.1" ] || { echo "FAILED  man -w a found '$found'"; exit 1; }
-echo "ok      man finds the installed page"
+
+# Last, so that a missing man skips only this check, and never hides a
+# failure above.
+if ! command -v man >/dev/null; then
+    [ "$failed" -eq 0 ] || finish
+    lacking "man -w a: man is not installed (Debian: man-db)"
+fi
+man_finds_the_page() {
+    local found
+    found=$(MANPATH="$prefix/share/man" man -w a)
+    [ "$found" = "$prefix/share/man/man1/a.1" ] || { echo "        man -w a found '$found'"; return 1; }
+}
+check "man finds the installed page" man_finds_the_page
+finish

@@ -2,27 +2,31 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# Lints the manual page: any warning from groff fails, and the version in its
-# title line must be the project's.
+# Lints the manual page: groff must format it without a single warning, and
+# the version in its title line must be the project's.
 # Usage: manpage.sh PAGE VERSION
+# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 page=$1
 version=$2
+command -v groff >/dev/null || lacking "groff is not installed (Debian: groff-base)"
+make_scratch
 
-status=0
-if ! command -v groff >/dev/null; then
-    "$(dirname "$0")/lacking.sh" "groff is not installed (Debian: groff-base)" || status=$?
-elif warnings=$(groff -man -ww -z "$page" 2>&1) && [ -n "$warnings" ]; then
-    printf 'FAILED  groff -man -ww -z %s warns:\n%s\n' "$page" "$warnings"
-    status=1
-else
-    printf 'ok      groff -man -ww -z %s: no warnings\n' "$page"
-fi
-if grep -Eq "^\.TH .*\"a $version\"" "$page"; then
-    printf 'ok      .TH names version %s\n' "$version"
-else
-    printf 'FAILED  .TH does not name version %s: %s\n' "$version" "$(grep '^\.TH' "$page")"
-    status=1
-fi
-exit "$status"
+# groff's status and its words are judged apart: a groff that fails says why
+# on standard error, and an empty one is then no proof of a clean page.
+formats_cleanly() {
+    local status=0
+    groff -man -ww -z "$page" >"$scratch/out" 2>"$scratch/warnings" || status=$?
+    [ "$status" -eq 0 ] || { echo "        groff exited with status $status"; sed 's/^/        /' "$scratch/warnings"; return 1; }
+    [ ! -s "$scratch/warnings" ] || { sed 's/^/        /' "$scratch/warnings"; return 1; }
+}
+names_version() {
+    grep -Eq "^\.TH .*\"a $version\"" "$page" || { echo "        $(grep '^\.TH' "$page")"; return 1; }
+}
+
+check "groff -man -ww -z $page: no warnings" formats_cleanly
+check ".TH names version $version" names_version
+finish

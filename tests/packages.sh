@@ -9,23 +9,22 @@
 # that the documents and CI leave out.
 # Usage: packages.sh SOURCE_DIR
 set -uo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
-source=$1
-# shellcheck source=.ci/lib.sh
-. "$source/.ci/lib.sh"
-cd "$source" || exit 1
+cd "$1" || framework_failure "cd $1"
+listed=$(listed_packages) || framework_failure "the install lines cannot be read"
+places=(a CMakeLists.txt cmake tests bench .ci)
+hints=$(grep -rhoE '\(Debian: [a-z0-9][a-z0-9.+-]*' "${places[@]}" | sed 's/.*: //' | sort -u)
+[ -n "$hints" ] || framework_failure "no (Debian: PACKAGE) hint found in ${places[*]}"
 
-listed=" $(ci_packages) "
-failed=0
 while IFS= read -r package; do
-    if [[ $listed == *" $package "* ]]; then
-        printf 'ok      %s: in the install lines\n' "$package"
+    if [[ " $listed " == *" $package "* ]]; then
+        pass "$package: in the install lines"
     elif [ "$(dpkg-query -W -f='${Essential}' "$package" 2>/dev/null)" = yes ]; then
-        printf 'ok      %s: essential\n' "$package"
+        pass "$package: essential"
     else
-        printf 'FAILED  %s: named in %s, but in no install line of README.md or HACKING.md\n' "$package" \
-            "$(grep -rlF "(Debian: $package" a CMakeLists.txt tests bench .ci | tr '\n' ' ')"
-        failed=1
+        fail "$package: named in $(grep -rlF "(Debian: $package" "${places[@]}" | paste -sd ' '), but in no install line of README.md or HACKING.md"
     fi
-done < <(grep -rhoE '\(Debian: [a-z0-9][a-z0-9.+-]*' a CMakeLists.txt tests bench .ci | sed 's/.*: //' | sort -u)
-exit "$failed"
+done <<<"$hints"
+finish

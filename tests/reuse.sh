@@ -7,17 +7,19 @@
 # read the build directories the presets put in the tree, so it lints a copy
 # without them.
 # Usage: reuse.sh REUSE SOURCE_DIR
-set -euo pipefail
+set -uo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 reuse=$1
-source=$2
-if git -C "$source" rev-parse --show-toplevel 2>/dev/null | grep -Fqx "$(cd "$source" && pwd -P)"; then
-    exec "$reuse" --root "$source" lint
+source=$(cd "$2" && pwd -P) || framework_failure "cd $2"
+top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) || top=
+if [ "$top" = "$source" ]; then
+    check "reuse lint, in the git checkout" "$reuse" --root "$source" lint
+else
+    make_scratch
+    copy_source "$source" "$scratch" || framework_failure "cannot copy $source"
+    check "reuse lint, not a git checkout: on a copy without the build output .gitignore names" \
+        "$reuse" --root "$scratch" lint
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-# shellcheck source=.ci/lib.sh
-. "$source/.ci/lib.sh"
-ci_copy_source "$source" "$scratch"
-echo "not a git checkout: linting a copy without the build output .gitignore names"
-"$reuse" --root "$scratch" lint
+finish
