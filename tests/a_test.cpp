@@ -6,10 +6,11 @@
 // disposition, and checks the exact bytes on standard output and standard
 // error and how it ended.
 //
-// Usage: a_test [GoogleTest options] [--locale-probe=PROBE] [WRAPPER ...] PROGRAM
+// Usage: a_test [GoogleTest options] [--libc-probe=PROBE] [WRAPPER ...] PROGRAM
 //
 // WRAPPER is valgrind, say, or the emulator that runs a program built for
-// another machine; PROBE is the locale probe built for the program's machine.
+// another machine; PROBE is tests/libc_probe.cpp built for the program's
+// machine and C library.
 
 #include "process.hpp"
 
@@ -38,7 +39,7 @@ using process::Input;
 using process::Output;
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
-std::string locale_probe = A_LOCALE_PROBE;
+std::string libc_probe = A_LIBC_PROBE;
 
 // Run through valgrind, an emulator or the like rather than directly.
 bool wrapped()
@@ -155,12 +156,15 @@ TEST_P(Arguments, AreIgnored)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lists,
+    Arguments,
     Arguments,
     testing::Values(
         ArgumentsCase{"none", {}},
         ArgumentsCase{"help", {"--help"}},
         ArgumentsCase{"version", {"--version"}},
+        ArgumentsCase{"no_newline", {"-n"}},
+        ArgumentsCase{"escapes", {"-e"}},
+        ArgumentsCase{"two", {"%.3f", "0.5"}},
         ArgumentsCase{"options", {"-h", "-n", "--", "-", "--precision=5", "-o", "/dev/null"}},
         ArgumentsCase{"empty_strings", {"", "", ""}},
         ArgumentsCase{"not_utf8", {"\xff\xfe", "\xc3\x28", "\x80", "caf\xe9"}},
@@ -176,19 +180,70 @@ TEST(ArgumentsEdge, EmptyArgvChangesNothing)
     if (wrapped()) {
         GTEST_SKIP() << "SKIPPED: an empty argv cannot pass through the wrapper " << command.front();
     }
+    // The premise: started so, a program sees argc 0. Since Linux 5.18 the
+    // kernel gives it one empty argument instead, which the next case covers.
+    process::Spec probe;
+    probe.command = {libc_probe};
+    probe.omit_argv0 = true;
+    const auto p = process::run(probe);
+    ASSERT_TRUE(p.exited(0)) << "the probe " << p.describe() << ": " << p.err;
+    if (p.out == "1") {
+        GTEST_SKIP() << "SKIPPED: by design: this kernel starts a program given an empty argv with argc 1 and an empty "
+                        "argv[0] (Linux 5.18 and later), so argc 0 cannot happen here";
+    }
+    ASSERT_EQ(p.out, "0") << "the probe, started with an empty argv, wrote its argc";
+
     auto s = spec();
     s.omit_argv0 = true;
     expect_value(process::run(s));
 }
 
-// --- Environment: nothing is read from it; above all no locale. ---
-
-TEST(Environment, EmptyChangesNothing)
+TEST(ArgumentsEdge, EmptyArgv0ChangesNothing)
 {
+    if (wrapped()) {
+        GTEST_SKIP() << "SKIPPED: argv[0] is the wrapper's, " << command.front();
+    }
     auto s = spec();
-    s.env = std::vector<std::string>{};
+    s.argv0 = "";
     expect_value(process::run(s));
 }
+
+// --- Environment: nothing is read from it; above all no locale. ---
+
+struct EnvironmentCase {
+    std::string name;
+    bool inherit;  // the test's own environment, with the variables added
+    std::vector<std::string> variables;
+
+    friend std::ostream& operator<<(std::ostream& os, const EnvironmentCase& c) { return os << c.name; }
+};
+
+class Environment : public testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(Environment, ChangesNothing)
+{
+    auto s = spec();
+    s.env = GetParam().inherit ? process::inherited_environment() : std::vector<std::string>{};
+    for (const auto& variable : GetParam().variables) {
+        // In place of the inherited one: getenv would find that first.
+        const auto name = variable.substr(0, variable.find('=') + 1);
+        std::erase_if(*s.env, [&name](const std::string& v) { return v.starts_with(name); });
+        s.env->push_back(variable);
+    }
+    expect_value(process::run(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment,
+    Environment,
+    testing::Values(
+        EnvironmentCase{"empty", false, {}},
+        EnvironmentCase{"posixly_correct", true, {"POSIXLY_CORRECT=1"}},
+        EnvironmentCase{"dumb_terminal", true, {"TERM=dumb", "COLUMNS=1", "LINES=1"}},
+        EnvironmentCase{"language", true, {"LANGUAGE=de:fr"}},
+        // The longest one variable Linux accepts (MAX_ARG_STRLEN with its NUL).
+        EnvironmentCase{"very_long", true, {"A=" + std::string((128 * 1024) - 3, 'x')}}),
+    case_name<EnvironmentCase>);
 
 struct LocaleCase {
     std::string name;
@@ -200,11 +255,41 @@ struct LocaleCase {
 // A German locale, compiled into a directory of the test's own through
 // LOCPATH: the machine need not have it installed, and nothing is left behind.
 // It is compiled in the byte order of the program under test, which loads it.
-class CommaLocale : public testing::TestWithParam<LocaleCase> {
+class GermanLocale {
 public:
-    static constexpr const char* locale = "de_DE.UTF-8";
+    static constexpr const char* name = "de_DE.UTF-8";
 
-    static void SetUpTestSuite()
+    // Compiled once, on first use, and removed when the tests end.
+    static const GermanLocale& get()
+    {
+        static const GermanLocale locale;
+        return locale;
+    }
+
+    GermanLocale(const GermanLocale&) = delete;
+    GermanLocale& operator=(const GermanLocale&) = delete;
+    GermanLocale(GermanLocale&&) = delete;
+    GermanLocale& operator=(GermanLocale&&) = delete;
+    ~GermanLocale()
+    {
+        if (!dir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir_, ignored);
+        }
+    }
+
+    // Why the test could not be set up at all, or empty.
+    [[nodiscard]] const std::string& error() const { return error_; }
+    // What the machine lacks for the locale, or empty.
+    [[nodiscard]] const std::string& missing() const { return missing_; }
+
+    [[nodiscard]] std::vector<std::string> environment(const std::string& variable) const
+    {
+        return {"LOCPATH=" + dir_, variable + name};
+    }
+
+private:
+    GermanLocale()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "a-locale.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -222,74 +307,82 @@ public:
         }
         process::Spec s;
         s.command = {localedef};
-        s.args = {big_endian ? "--big-endian" : "--little-endian", "-i", "de_DE", "-f", "UTF-8", dir_ + "/" + locale};
+        s.args = {big_endian ? "--big-endian" : "--little-endian", "-i", "de_DE", "-f", "UTF-8", dir_ + "/" + name};
         const auto r = process::run(s);
         // localedef exits 1 for mere warnings; what counts is that it wrote the locale.
-        if (!std::filesystem::exists(dir_ + "/" + locale + "/LC_NUMERIC")) {
-            missing_ = "no comma-decimal locale to test with (Debian: locales): localedef -i de_DE -f UTF-8 " +
-                       r.describe() + ": " + r.err;
+        if (!std::filesystem::exists(dir_ + "/" + name + "/LC_NUMERIC")) {
+            missing_ = "no German locale to test with (Debian: locales): localedef -i de_DE -f UTF-8 " + r.describe() +
+                       ": " + r.err;
         }
     }
 
-    static void TearDownTestSuite()
-    {
-        if (!dir_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-        }
-    }
+    std::string dir_;
+    std::string error_;
+    std::string missing_;
+};
 
+// The probe must be built for the program's machine and C library: a host's
+// C library proves nothing about a target's. It runs through the wrapper
+// only when it needs the emulator; with none, a probe built for another
+// machine runs as the program does, where the kernel takes both (x32 on
+// x86-64).
+void probe_command(std::vector<std::string>& probe)
+{
+    const auto program_ident = elf_ident(program());
+    const auto probe_ident = elf_ident(libc_probe);
+    if (!probe_ident) {
+        FAIL() << libc_probe << " is not an ELF program";
+    }
+    if (program_ident && *probe_ident != *program_ident) {
+        FAIL() << "the probe " << libc_probe << " is built for " << *probe_ident << ", " << program() << " for "
+               << *program_ident << "; give one built for the program's machine with --libc-probe";
+    }
+    if (foreign(probe_ident) && wrapped()) {
+        probe.assign(command.begin(), command.end() - 1);
+    }
+    probe.push_back(libc_probe);
+}
+
+// Under the German locale, each case first proves its premise with the
+// probe, which selects the locale as a must not: without that, a's output
+// would prove nothing.
+class InGermanLocale : public testing::TestWithParam<LocaleCase> {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(error_, "");
-        if (!missing_.empty()) {
-            SKIP_FOR_LACK_OF(missing_);
+        const auto& locale = GermanLocale::get();
+        ASSERT_EQ(locale.error(), "");
+        if (!locale.missing().empty()) {
+            SKIP_FOR_LACK_OF(locale.missing());
         }
     }
 
     [[nodiscard]] static std::vector<std::string> environment()
     {
-        return {"LOCPATH=" + dir_, GetParam().variable + locale};
+        return GermanLocale::get().environment(GetParam().variable);
     }
 
-private:
-    static inline std::string dir_;
-    static inline std::string error_;
-    static inline std::string missing_;
+    // What the probe writes in this environment when asked for WHAT.
+    static void probe(const std::string& what, std::string& out)
+    {
+        process::Spec probe;
+        ASSERT_NO_FATAL_FAILURE(probe_command(probe.command));
+        probe.args = {what};
+        probe.env = environment();
+        const auto p = process::run(probe);
+        ASSERT_TRUE(p.exited(0)) << "the probe " << p.describe() << ": " << p.err;
+        out = p.out;
+    }
 };
 
-// The locale probe must be built for the program's machine: a host's C
-// library proves nothing about a target's. It runs through the wrapper only
-// when it needs the emulator; with none, a probe built for another machine
-// runs as the program does, where the kernel takes both (x32 on x86-64).
-void probe_command(std::vector<std::string>& probe)
-{
-    const auto program_ident = elf_ident(program());
-    const auto probe_ident = elf_ident(locale_probe);
-    if (!probe_ident) {
-        FAIL() << locale_probe << " is not an ELF program";
-    }
-    if (program_ident && *probe_ident != *program_ident) {
-        FAIL() << "the locale probe " << locale_probe << " is built for " << *probe_ident << ", " << program()
-               << " for " << *program_ident << "; give one built for the program's machine with --locale-probe";
-    }
-    if (foreign(probe_ident) && wrapped()) {
-        probe.assign(command.begin(), command.end() - 1);
-    }
-    probe.push_back(locale_probe);
-}
+// The decimal point stays a full stop whatever locale the environment names.
+class CommaLocale : public InGermanLocale {};
 
 TEST_P(CommaLocale, KeepsTheFullStop)
 {
-    // First the premise: in this very environment a program that selects the
-    // locale writes a comma. Without that the check below would prove nothing.
-    process::Spec probe;
-    ASSERT_NO_FATAL_FAILURE(probe_command(probe.command));
-    probe.env = environment();
-    const auto p = process::run(probe);
-    ASSERT_TRUE(p.exited(0)) << "the locale probe " << p.describe() << ": " << p.err;
-    ASSERT_EQ(p.out, "0,12") << "this locale does not format with a comma";
+    std::string number;
+    ASSERT_NO_FATAL_FAILURE(probe("number", number));
+    ASSERT_EQ(number, "0,12") << "this locale does not format with a comma";
 
     auto s = spec();
     s.env = environment();
@@ -297,10 +390,39 @@ TEST_P(CommaLocale, KeepsTheFullStop)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Variables,
+    CommaLocale,
     CommaLocale,
     testing::Values(
         LocaleCase{"LC_ALL", "LC_ALL="}, LocaleCase{"LANG", "LANG="}, LocaleCase{"LC_NUMERIC", "LC_NUMERIC="}),
+    case_name<LocaleCase>);
+
+// The diagnostic stays in English whatever language the environment names.
+class GermanMessages : public InGermanLocale {};
+
+constexpr const char* no_space = "No space left on device";
+
+TEST_P(GermanMessages, StayInEnglish)
+{
+    std::string message;
+    ASSERT_NO_FATAL_FAILURE(probe("message", message));
+    if (message == no_space) {
+        SKIP_FOR_LACK_OF("the C library's German messages (Debian: locales, which brings libc-l10n): ENOSPC reads '" +
+                         message + "' under this locale");
+    }
+
+    auto s = spec();
+    s.env = environment();
+    s.out = Output::full;
+    const auto r = process::run(s);
+    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
+    EXPECT_EQ(r.err, "a: write error: " + std::string(no_space) + "\n") << "the probe's message: " << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GermanMessages,
+    GermanMessages,
+    testing::Values(
+        LocaleCase{"LC_ALL", "LC_ALL="}, LocaleCase{"LANG", "LANG="}, LocaleCase{"LC_MESSAGES", "LC_MESSAGES="}),
     case_name<LocaleCase>);
 
 // --- Standard input: never read, so nothing there can hold the program up. ---
@@ -322,7 +444,7 @@ TEST_P(StandardInput, IsNeverRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds,
+    StandardInput,
     StandardInput,
     testing::Values(
         InputCase{"empty", Input::empty},
@@ -350,48 +472,19 @@ TEST_P(StandardOutput, GetsExactlyTheFourBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds,
+    StandardOutput,
     StandardOutput,
     testing::Values(
-        OutputCase{"pipe", Output::pipe}, OutputCase{"file", Output::file}, OutputCase{"terminal", Output::terminal}),
+        OutputCase{"pipe", Output::pipe},
+        OutputCase{"file", Output::file},
+        OutputCase{"terminal", Output::terminal},
+        OutputCase{"socket", Output::records}),
     case_name<OutputCase>);
 
-// --- Write failures: reported on standard error, with status 1. ---
-
-struct FailureCase {
-    std::string name;
-    Output out;
-    bool ignore_sigpipe;
-    std::string reason;
-
-    friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
-};
-
-class WriteFailure : public testing::TestWithParam<FailureCase> {};
-
-TEST_P(WriteFailure, IsReported)
-{
-    auto s = spec();
-    s.out = GetParam().out;
-    s.ignore_sigpipe = GetParam().ignore_sigpipe;
-    const auto r = process::run(s);
-    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
-    EXPECT_EQ(r.err, "a: write error: " + GetParam().reason + "\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds,
-    WriteFailure,
-    testing::Values(
-        FailureCase{"dev_full", Output::full, false, "No space left on device"},
-        FailureCase{"closed", Output::closed, false, "Bad file descriptor"},
-        FailureCase{"read_only", Output::read_only, false, "Bad file descriptor"},
-        FailureCase{"broken_pipe_sigpipe_ignored", Output::widowed_pipe, true, "Broken pipe"}),
-    case_name<FailureCase>);
-
-// A caller may ask for stdout unbuffered; the output is lost all the same,
-// and must be reported all the same.
-TEST(WriteFailureEdge, UnbufferedIsReported)
+// stdbuf sets stdout's buffering from a library that it preloads into the
+// program, so it works only for a program built for this machine. After a
+// skip or a failure here the caller must return.
+void use_stdbuf(process::Spec& s, const std::string& option)
 {
     if (const auto ident = elf_ident(program()); ident && foreign(ident)) {
         GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into " << program()
@@ -401,14 +494,105 @@ TEST(WriteFailureEdge, UnbufferedIsReported)
     if (stdbuf.empty()) {
         SKIP_FOR_LACK_OF("stdbuf is not on PATH (Debian: coreutils)");
     }
-    auto s = spec();
-    s.command.insert(s.command.begin(), {stdbuf, "-o0"});
+    s.command.insert(s.command.begin(), {stdbuf, option});
 #ifdef A_SANITIZED
     // stdbuf preloads its library ahead of the sanitizer's runtime, an order
     // ASan refuses unless told that it is meant.
     s.env = process::inherited_environment();
     s.env->emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
 #endif
+}
+
+// --- The four bytes leave in one write, whatever buffering the caller
+// asked for: a socket that keeps each write as a record tells. ---
+
+struct BufferingCase {
+    std::string name;
+    std::string stdbuf;  // stdbuf's option for stdout, or empty for none
+
+    friend std::ostream& operator<<(std::ostream& os, const BufferingCase& c) { return os << c.name; }
+};
+
+class OneWrite : public testing::TestWithParam<BufferingCase> {};
+
+TEST_P(OneWrite, WhateverTheBuffering)
+{
+    auto s = spec();
+    if (!GetParam().stdbuf.empty()) {
+        ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, GetParam().stdbuf));
+        if (IsSkipped()) {
+            return;
+        }
+    }
+    s.out = Output::records;
+    const auto r = process::run(s);
+    expect_value(r);
+    EXPECT_EQ(r.records, std::vector<std::string>{"0.12"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneWrite,
+    OneWrite,
+    testing::Values(
+        BufferingCase{"as_started", ""},
+        BufferingCase{"unbuffered", "-o0"},
+        BufferingCase{"line_buffered", "-oL"},
+        BufferingCase{"one_byte_buffer", "-o1"}),
+    case_name<BufferingCase>);
+
+// --- Write failures: reported on standard error, with status 1. ---
+
+struct FailureCase {
+    std::string name;
+    Output out;
+    bool ignore_sigpipe;
+    bool failing_close;
+    std::string reason;
+    std::string delivered;  // what reached the reader all the same
+
+    friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
+};
+
+class WriteFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(WriteFailure, IsReported)
+{
+    if (GetParam().failing_close && !process::can_fail_close()) {
+        GTEST_SKIP() << "SKIPPED: by design: these tests know no seccomp architecture for the machine they run on";
+    }
+    auto s = spec();
+    s.out = GetParam().out;
+    s.ignore_sigpipe = GetParam().ignore_sigpipe;
+    s.failing_close = GetParam().failing_close;
+    const auto r = process::run(s);
+    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
+    EXPECT_EQ(r.err, "a: write error: " + GetParam().reason + "\n");
+    EXPECT_EQ(r.out, GetParam().delivered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteFailure,
+    WriteFailure,
+    testing::Values(
+        FailureCase{"dev_full", Output::full, false, false, "No space left on device", ""},
+        FailureCase{"closed", Output::closed, false, false, "Bad file descriptor", ""},
+        FailureCase{"read_only", Output::read_only, false, false, "Bad file descriptor", ""},
+        FailureCase{"broken_pipe_sigpipe_ignored", Output::widowed_pipe, true, false, "Broken pipe", ""},
+        FailureCase{"hung_up_terminal", Output::hung_up, false, false, "Input/output error", ""},
+        FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, "Resource temporarily unavailable", ""},
+        // Written, then lost when the descriptor is closed, as NFS can report.
+        FailureCase{"close_fails", Output::pipe, false, true, "Input/output error", "0.12"}),
+    case_name<FailureCase>);
+
+// A caller may ask for stdout unbuffered; the output is lost all the same,
+// and must be reported all the same.
+TEST(WriteFailureEdge, UnbufferedIsReported)
+{
+    auto s = spec();
+    ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, "-o0"));
+    if (IsSkipped()) {
+        return;
+    }
     s.out = Output::full;
     const auto r = process::run(s);
     EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
@@ -431,7 +615,7 @@ TEST_P(DiagnosticLost, StatusStillTells)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StandardError,
+    DiagnosticLost,
     DiagnosticLost,
     testing::Values(OutputCase{"closed", Output::closed}, OutputCase{"dev_full", Output::full}),
     case_name<OutputCase>);
@@ -521,6 +705,15 @@ TEST_F(Stack, NeedsNoMoreThanTrue)
     EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << true_ << " " << floor << " KiB";
 }
 
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const auto& word : words) {
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line;
+}
+
 // Says in one line why the program cannot be run, or nothing.
 std::string why_not_runnable(const std::string& path)
 {
@@ -564,9 +757,9 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     int first = 1;
-    constexpr std::string_view probe_option = "--locale-probe=";
+    constexpr std::string_view probe_option = "--libc-probe=";
     if (first < argc && std::string_view(argv[first]).starts_with(probe_option)) {
-        locale_probe = std::string_view(argv[first]).substr(probe_option.size());
+        libc_probe = std::string_view(argv[first]).substr(probe_option.size());
         ++first;
     }
     command.assign(argv + first, argv + argc);
@@ -584,12 +777,31 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: cannot run %s: not found on PATH\n", argv[0], command.front().c_str()));
         return 2;
     }
-    for (const std::string& path : {program(), locale_probe}) {
+    for (const std::string& path : {program(), libc_probe}) {
         const std::string why = why_not_runnable(path);
         if (!why.empty()) {
             static_cast<void>(std::fprintf(stderr, "%s: cannot run %s: %s\n", argv[0], path.c_str(), why.c_str()));
             return 2;
         }
+    }
+    // Once as a user would: a wrapper that cannot run the program (the wrong
+    // emulator, say) would otherwise fail every case, each for a reason
+    // that hides this one.
+    process::Spec once;
+    once.command = command;
+    const auto r = process::run(once);
+    if (!r.exited(0) || r.out != "0.12") {
+        const std::string said = r.err.substr(0, r.err.find('\n'));
+        static_cast<void>(std::fprintf(
+            stderr,
+            "%s: cannot run %s as the program under test: it %s and wrote \"%s\"%s%s\n",
+            argv[0],
+            joined(command).c_str(),
+            r.describe().c_str(),
+            r.out.c_str(),
+            said.empty() ? "" : "; it said: ",
+            said.c_str()));
+        return 2;
     }
     return RUN_ALL_TESTS();
 }

@@ -4,15 +4,23 @@
 #include "process.hpp"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sys/personality.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +88,7 @@ struct Endpoint {
     Fd capture;
     Fd hold;
     std::string file;
+    bool records = false;  // each read of capture is one write of the child's
 };
 
 std::pair<Fd, Fd> make_pipe()
@@ -144,6 +153,16 @@ Endpoint make_output(Output out)
     case Output::terminal:
         std::tie(e.capture, e.child) = make_terminal();
         break;
+    case Output::records: {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) {
+            fail("socketpair");
+        }
+        e.capture = Fd(ends[0], "socketpair");
+        e.child = Fd(ends[1], "socketpair");
+        e.records = true;
+        break;
+    }
     case Output::full:
         e.child = Fd(::open("/dev/full", O_WRONLY), "open /dev/full");
         break;
@@ -156,6 +175,29 @@ Endpoint make_output(Output out)
         auto [reader, writer] = make_pipe();
         e.child = std::move(writer);
         break;  // the reader closes here, before the child exists
+    }
+    case Output::hung_up: {
+        auto [master, terminal] = make_terminal();
+        e.child = std::move(terminal);
+        break;  // the master closes here, before the child exists
+    }
+    case Output::full_pipe: {
+        std::tie(e.hold, e.child) = make_pipe();
+        const int flags = ::fcntl(e.child.get(), F_GETFL);
+        if (flags < 0 || ::fcntl(e.child.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+            fail("fcntl(O_NONBLOCK)");
+        }
+        // Byte by byte at the end, so that not even one byte is left free.
+        static const std::string chunk(4096, 'x');
+        for (std::size_t size = chunk.size(); size > 0;) {
+            if (::write(e.child.get(), chunk.data(), size) < 0) {
+                if (errno != EAGAIN) {
+                    fail("filling a pipe");
+                }
+                size = size == 1 ? 0 : 1;
+            }
+        }
+        break;
     }
     }
     return e;
@@ -205,6 +247,47 @@ bool write_all(int fd, const char* text)
     ::_exit(exec_failed_status);
 }
 
+#if defined(__x86_64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_AARCH64;
+#elif defined(__i386__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_I386;
+#else
+constexpr std::uint32_t audit_arch = 0;
+#endif
+
+#ifdef __X32_SYSCALL_BIT
+constexpr std::uint32_t syscall_number_mask = ~static_cast<std::uint32_t>(__X32_SYSCALL_BIT);
+#else
+constexpr std::uint32_t syscall_number_mask = ~0U;
+#endif
+
+// A filter under which close(1) fails with EIO and every other system call
+// runs as usual. x32's calls are x86-64's with a bit set in the number, so
+// the bit is cleared first. Set with no_new_privs, which an unprivileged
+// process needs.
+bool set_failing_close()
+{
+    constexpr std::uint32_t fd_offset =
+        offsetof(seccomp_data, args) + (std::endian::native == std::endian::big ? sizeof(std::uint32_t) : 0);
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, syscall_number_mask),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, fd_offset),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{.len = static_cast<unsigned short>(std::size(filter)), .filter = filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
 // Between fork and exec only async-signal-safe calls are allowed.
 [[noreturn]] void
 exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* const* argv, char* const* envp)
@@ -237,18 +320,26 @@ exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* co
             child_failed("setrlimit(RLIMIT_STACK)");
         }
     }
+    // Last, so that nothing the child does before exec meets the filter.
+    if (spec.failing_close && !set_failing_close()) {
+        child_failed("prctl(PR_SET_SECCOMP)");
+    }
     ::execve(path, argv, envp);
     child_failed("execve");
 }
 
-// One read into sink; false at the end of the stream. A terminal's master
-// reads EIO, not end of file, once the other side has gone.
-bool drain_once(int fd, std::string& sink)
+// One read into sink, and into records when it keeps each read apart;
+// false at the end of the stream. A terminal's master reads EIO, not end of
+// file, once the other side has gone.
+bool drain_once(int fd, std::string& sink, std::vector<std::string>* records)
 {
     char buffer[65536];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
         sink.append(buffer, static_cast<std::size_t>(n));
+        if (records != nullptr) {
+            records->emplace_back(buffer, static_cast<std::size_t>(n));
+        }
         return true;
     }
     return n < 0 && errno == EINTR;
@@ -282,8 +373,10 @@ void collect(pid_t pid, Endpoint* streams, std::string* const* sinks, Result& re
         }
         ::poll(watched.data(), watched.size(), 10);
         for (std::size_t i = 0; i < watched.size(); ++i) {
-            if (watched[i].revents != 0 && !drain_once(watched[i].fd, *sinks[owners[i]])) {
-                streams[owners[i]].capture.reset();
+            const int owner = owners[i];
+            auto* records = streams[owner].records ? &result.records : nullptr;
+            if (watched[i].revents != 0 && !drain_once(watched[i].fd, *sinks[owner], records)) {
+                streams[owner].capture.reset();
             }
         }
         if (!reaped) {
@@ -317,6 +410,11 @@ std::string Result::describe() const
         s << "ended with wait status " << status;
     }
     return s.str();
+}
+
+bool can_fail_close()
+{
+    return audit_arch != 0;
 }
 
 std::vector<std::string> inherited_environment()
@@ -358,6 +456,9 @@ Result run(const Spec& spec)
     if (!spec.omit_argv0) {
         args = spec.command;
         args.insert(args.end(), spec.args.begin(), spec.args.end());
+        if (spec.argv0) {
+            args.front() = *spec.argv0;
+        }
     }
     std::vector<std::string> env = spec.env.value_or(inherited_environment());
     // A library preloaded from the environment (libfaketime, say) may open a

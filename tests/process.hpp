@@ -25,22 +25,30 @@ enum class Output : std::uint8_t {
     pipe,
     file,          // a regular file, read back once the process has ended
     terminal,      // a pseudo-terminal
+    records,       // a SOCK_SEQPACKET socket, which keeps each write as a record of its own
     full,          // /dev/full: every write fails with ENOSPC
     closed,        // no descriptor at all
     read_only,     // a descriptor that cannot be written (/dev/null opened O_RDONLY)
     widowed_pipe,  // a pipe whose reader has already gone
+    hung_up,       // a pseudo-terminal whose master side has closed: writes fail with EIO
+    full_pipe,     // a non-blocking pipe that is already full: writes fail with EAGAIN
 };
 
 struct Spec {
     std::vector<std::string> command;  // the program and any wrapper before it
     std::vector<std::string> args;     // after argv[0]
     bool omit_argv0 = false;           // exec with an empty argv
+    // In place of the path of the first word of the command, as argv[0].
+    std::optional<std::string> argv0;
     // Unset: the test's own environment, as a user would run it.
     std::optional<std::vector<std::string>> env;
     Input in = Input::empty;
     Output out = Output::pipe;
     Output err = Output::pipe;
     bool ignore_sigpipe = false;
+    // close(1) fails with EIO, as on a file system that reports a lost write
+    // only when the file is closed: a seccomp filter, set just before exec.
+    bool failing_close = false;
     // A soft RLIMIT_STACK for the child, in bytes.
     std::optional<std::size_t> stack_limit;
     // Address-space randomisation off, so that the stack a program needs is
@@ -55,6 +63,7 @@ inline constexpr int exec_failed_status = 127;
 struct Result {
     std::string out;
     std::string err;
+    std::vector<std::string> records;  // what Output::records received, one write each
     int status = 0;  // as waitpid reports it
     bool timed_out = false;
 
@@ -62,6 +71,10 @@ struct Result {
     [[nodiscard]] bool killed_by(int signal) const;
     [[nodiscard]] std::string describe() const;  // how it ended, for messages
 };
+
+// Whether this build of the tests can make close(1) fail (failing_close):
+// a seccomp filter needs the build machine's audit architecture.
+bool can_fail_close();
 
 // Seconds a run may take before it is killed and reported as timed out: far
 // more than the program needs, far less than the test runner's own limit.
