@@ -406,8 +406,9 @@ TEST_P(GermanMessages, StayInEnglish)
     std::string message;
     ASSERT_NO_FATAL_FAILURE(probe("message", message));
     if (message == no_space) {
-        SKIP_FOR_LACK_OF("the C library's German messages (Debian: locales, which brings libc-l10n): ENOSPC reads '" +
-                         message + "' under this locale");
+        SKIP_FOR_LACK_OF(
+            "the C library's German messages (Debian: locales, which brings libc-l10n): ENOSPC reads '" + message +
+            "' under this locale");
     }
 
     auto s = spec();

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     if (what == "number") {
         std::printf("%.2f", 0.124);
     } else if (what == "message") {
-        std::fputs(std::strerror(ENOSPC), stdout);
+        static_cast<void>(std::fputs(std::strerror(ENOSPC), stdout));
     } else {
         static_cast<void>(std::fputs("usage: libc_probe [number | message]\n", stderr));
         return 2;

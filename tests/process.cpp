@@ -20,8 +20,8 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -247,14 +247,13 @@ bool write_all(int fd, const char* text)
     ::_exit(exec_failed_status);
 }
 
+// The architecture that a seccomp filter of this machine's sees.
 #if defined(__x86_64__)
-constexpr std::uint32_t audit_arch = AUDIT_ARCH_X86_64;
+#define A_AUDIT_ARCH AUDIT_ARCH_X86_64
 #elif defined(__aarch64__)
-constexpr std::uint32_t audit_arch = AUDIT_ARCH_AARCH64;
+#define A_AUDIT_ARCH AUDIT_ARCH_AARCH64
 #elif defined(__i386__)
-constexpr std::uint32_t audit_arch = AUDIT_ARCH_I386;
-#else
-constexpr std::uint32_t audit_arch = 0;
+#define A_AUDIT_ARCH AUDIT_ARCH_I386
 #endif
 
 #ifdef __X32_SYSCALL_BIT
@@ -269,11 +268,15 @@ constexpr std::uint32_t syscall_number_mask = ~0U;
 // process needs.
 bool set_failing_close()
 {
+#ifndef A_AUDIT_ARCH
+    errno = ENOSYS;
+    return false;
+#else
     constexpr std::uint32_t fd_offset =
         offsetof(seccomp_data, args) + (std::endian::native == std::endian::big ? sizeof(std::uint32_t) : 0);
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, A_AUDIT_ARCH, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_STMT(BPF_ALU | BPF_AND | BPF_K, syscall_number_mask),
@@ -286,6 +289,7 @@ bool set_failing_close()
     const sock_fprog program{.len = static_cast<unsigned short>(std::size(filter)), .filter = filter};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+#endif
 }
 
 // Between fork and exec only async-signal-safe calls are allowed.
@@ -414,7 +418,11 @@ std::string Result::describe() const
 
 bool can_fail_close()
 {
-    return audit_arch != 0;
+#ifdef A_AUDIT_ARCH
+    return true;
+#else
+    return false;
+#endif
 }
 
 std::vector<std::string> inherited_environment()

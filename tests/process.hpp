@@ -64,7 +64,7 @@ struct Result {
     std::string out;
     std::string err;
     std::vector<std::string> records;  // what Output::records received, one write each
-    int status = 0;  // as waitpid reports it
+    int status = 0;                    // as waitpid reports it
     bool timed_out = false;
 
     [[nodiscard]] bool exited(int code) const;
