@@ -325,6 +325,7 @@ exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* co
         }
     }
     // Last, so that nothing the child does before exec meets the filter.
+    // cppcheck-suppress knownConditionTrueFalse ; it reads the branch for a machine it knows no architecture of
     if (spec.failing_close && !set_failing_close()) {
         child_failed("prctl(PR_SET_SECCOMP)");
     }
