@@ -133,11 +133,13 @@ no_unversioned_weak() {
     [ -z "$left" ] || { echo "        weak and undefined: $(tr '\n' ' ' <<<"$left")"; return 1; }
 }
 # What a's own code calls is called through the GOT, never a PLT slot; the
-# start files, which are not compiled here, may keep theirs.
+# start files, which are not compiled here, may keep theirs, and so may the
+# stack protector's call, which is the compiler's, and which clang makes
+# through the PLT whatever the flag.
 no_plt_slots_for_a() {
     local slots own
     slots=$(awk '$3 ~ /_J(U)?MP_SLOT$/ { sub(/@.*/, "", $5); print $5 }' "$scratch/relocations" | sort -u)
-    own=$(comm -12 <(undefined object_symbols) <(printf '%s\n' "$slots"))
+    own=$(comm -12 <(undefined object_symbols | grep -vx __stack_chk_fail) <(printf '%s\n' "$slots"))
     [ -z "$own" ] || { echo "        called through the PLT: $(tr '\n' ' ' <<<"$own")"; return 1; }
 }
 # The compiler marks an object built with -fcf-protection. The linker keeps the
