@@ -49,6 +49,7 @@ ci_install() {
 ci_failed=()
 ci_skipped=()
 ci_status=0
+ci_count=0
 
 # Runs COMMAND... with errexit in force, whatever the caller's context (bash
 # ignores errexit inside a function called from an && list or an if), and
@@ -71,6 +72,7 @@ ci_step() {
     shift
     printf '\n=== %s: %s\n' "$step_name" "$*"
     ci_run "$@"
+    ci_count=$((ci_count + 1))
     case $ci_status in
     0) printf '=== %s: passed in %d s\n' "$step_name" $((SECONDS - start)) ;;
     77)
@@ -91,6 +93,7 @@ ci_quiet_step() {
     shift 2
     log=$(mktemp "$dir/step.XXXXXX")
     ci_run "$@" >"$log" 2>&1
+    ci_count=$((ci_count + 1))
     if [ "$ci_status" -eq 0 ]; then
         printf 'ok      %s (%d s)\n' "$step_name" $((SECONDS - start))
     else
@@ -102,8 +105,10 @@ ci_quiet_step() {
 
 ci_join() { printf '%s; ' "$@" | sed 's/; $//'; }
 
-# Names the steps that failed or were skipped; fails if any failed.
+# Names the steps that failed or were skipped, and fails if any failed; else
+# says that all of them passed, counted in the noun given (steps, rows...).
 ci_summary() {
+    local noun=${1:-steps}
     if ((${#ci_skipped[@]})); then
         printf '\nSKIPPED: %s\n' "$(ci_join "${ci_skipped[@]}")"
     fi
@@ -112,8 +117,8 @@ ci_summary() {
         return 1
     fi
     if ((${#ci_skipped[@]})); then
-        printf '\nevery other step passed, in %d s\n' "$SECONDS"
+        printf '\nthe %d other %s passed, in %d s\n' $((ci_count - ${#ci_skipped[@]})) "$noun" "$SECONDS"
     else
-        printf '\nall steps passed in %d s\n' "$SECONDS"
+        printf '\nall %d %s passed in %d s\n' "$ci_count" "$noun" "$SECONDS"
     fi
 }

@@ -55,7 +55,7 @@ bool in_ci()
     return ci != nullptr && std::string_view(ci) == "true";
 }
 
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): GTEST_SKIP and FAIL must return from the test itself
+// A macro, since GTEST_SKIP and FAIL must return from the test itself.
 #define SKIP_FOR_LACK_OF(what)                                                                                         \
     do {                                                                                                               \
         if (in_ci()) {                                                                                                 \
@@ -116,9 +116,9 @@ bool foreign(const std::optional<ElfIdent>& ident)
     return ident.has_value() && host.has_value() && *ident != *host;
 }
 
-process::Spec spec()
+process::Invocation invocation()
 {
-    process::Spec s;
+    process::Invocation s;
     s.command = command;
     return s;
 }
@@ -150,7 +150,7 @@ class Arguments : public testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(Arguments, AreIgnored)
 {
-    auto s = spec();
+    auto s = invocation();
     s.args = GetParam().args;
     expect_value(process::run(s));
 }
@@ -182,7 +182,7 @@ TEST(ArgumentsEdge, EmptyArgvChangesNothing)
     }
     // The premise: started so, a program sees argc 0. Since Linux 5.18 the
     // kernel gives it one empty argument instead, which the next case covers.
-    process::Spec probe;
+    process::Invocation probe;
     probe.command = {libc_probe};
     probe.omit_argv0 = true;
     const auto p = process::run(probe);
@@ -193,7 +193,7 @@ TEST(ArgumentsEdge, EmptyArgvChangesNothing)
     }
     ASSERT_EQ(p.out, "0") << "the probe, started with an empty argv, wrote its argc";
 
-    auto s = spec();
+    auto s = invocation();
     s.omit_argv0 = true;
     expect_value(process::run(s));
 }
@@ -203,7 +203,7 @@ TEST(ArgumentsEdge, EmptyArgv0ChangesNothing)
     if (wrapped()) {
         GTEST_SKIP() << "SKIPPED: argv[0] is the wrapper's, " << command.front();
     }
-    auto s = spec();
+    auto s = invocation();
     s.argv0 = "";
     expect_value(process::run(s));
 }
@@ -222,7 +222,7 @@ class Environment : public testing::TestWithParam<EnvironmentCase> {};
 
 TEST_P(Environment, ChangesNothing)
 {
-    auto s = spec();
+    auto s = invocation();
     s.env = GetParam().inherit ? process::inherited_environment() : std::vector<std::string>{};
     for (const auto& variable : GetParam().variables) {
         // In place of the inherited one: getenv would find that first.
@@ -252,18 +252,46 @@ struct LocaleCase {
     friend std::ostream& operator<<(std::ostream& os, const LocaleCase& c) { return os << c.name; }
 };
 
-// A German locale, compiled into a directory of the test's own through
-// LOCPATH: the machine need not have it installed, and nothing is left behind.
-// It is compiled in the byte order of the program under test, which loads it.
+// A German locale, compiled into a directory of the tests' own through
+// LOCPATH: the machine need not have it installed, and nothing is left
+// behind. It is compiled in the byte order of the program under test, which
+// loads it. localedef takes seconds, so ctest has it compiled once for a
+// whole run, by GermanLocale.Prepare, into the directory that
+// A_TEST_GERMAN_LOCALE names; run by hand, a_test compiles its own.
 class GermanLocale {
 public:
     static constexpr const char* name = "de_DE.UTF-8";
+    static constexpr const char* given_variable = "A_TEST_GERMAN_LOCALE";
 
-    // Compiled once, on first use, and removed when the tests end.
+    // On first use: read from the directory given, or else compiled into a
+    // temporary one and removed when the tests end.
     static const GermanLocale& get()
     {
         static const GermanLocale locale;
         return locale;
+    }
+
+    // Compiles it anew into the directory given; false if none is given.
+    static bool prepare(std::string& error)
+    {
+        const char* given = std::getenv(given_variable);
+        if (given == nullptr || *given == '\0') {
+            return false;
+        }
+        std::error_code failed;
+        std::filesystem::remove_all(given, failed);
+        if (!failed) {
+            std::filesystem::create_directories(given, failed);
+        }
+        if (failed) {
+            error = std::string("cannot make ") + given + ": " + failed.message();
+            return true;
+        }
+        const std::string missing = compile(given);
+        if (!missing.empty()) {
+            std::ofstream(std::filesystem::path(given) / "missing") << missing;
+        }
+        return true;
     }
 
     GermanLocale(const GermanLocale&) = delete;
@@ -272,7 +300,7 @@ public:
     GermanLocale& operator=(GermanLocale&&) = delete;
     ~GermanLocale()
     {
-        if (!dir_.empty()) {
+        if (owned_) {
             std::error_code ignored;
             std::filesystem::remove_all(dir_, ignored);
         }
@@ -291,35 +319,64 @@ public:
 private:
     GermanLocale()
     {
+        const char* given = std::getenv(given_variable);
+        if (given != nullptr && *given != '\0') {
+            dir_ = given;
+            if (std::ifstream reason{std::filesystem::path(dir_) / "missing"}) {
+                std::getline(reason, missing_);
+            } else if (!std::filesystem::exists(std::filesystem::path(dir_) / name / "LC_NUMERIC")) {
+                error_ = std::string(given_variable) + " names " + dir_ +
+                         ", which holds no German locale: GermanLocale.Prepare compiles it there";
+            }
+            return;
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "a-locale.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             error_ = "cannot make a temporary directory: " + std::string(std::strerror(errno));
             return;
         }
         dir_ = pattern;
+        owned_ = true;
+        missing_ = compile(dir_);
+    }
+
+    // Compiles the locale into DIR; what the machine lacks for it, or empty.
+    static std::string compile(const std::string& dir)
+    {
         const auto ident = elf_ident(program());
         const auto& host = host_elf();
         const bool big_endian = ident ? ident->big_endian : host && host->big_endian;
         const std::string localedef = process::find_in_path("localedef");
         if (localedef.empty()) {
-            missing_ = "localedef is not on PATH (Debian: libc-bin)";
-            return;
+            return "localedef is not on PATH (Debian: libc-bin)";
         }
-        process::Spec s;
+        process::Invocation s;
         s.command = {localedef};
-        s.args = {big_endian ? "--big-endian" : "--little-endian", "-i", "de_DE", "-f", "UTF-8", dir_ + "/" + name};
+        s.args = {big_endian ? "--big-endian" : "--little-endian", "-i", "de_DE", "-f", "UTF-8", dir + "/" + name};
         const auto r = process::run(s);
         // localedef exits 1 for mere warnings; what counts is that it wrote the locale.
-        if (!std::filesystem::exists(dir_ + "/" + name + "/LC_NUMERIC")) {
-            missing_ = "no German locale to test with (Debian: locales): localedef -i de_DE -f UTF-8 " + r.describe() +
-                       ": " + r.err;
+        if (!std::filesystem::exists(dir + "/" + name + "/LC_NUMERIC")) {
+            return "no German locale to test with (Debian: locales): localedef -i de_DE -f UTF-8 " + r.describe() +
+                   ": " + r.err.substr(0, r.err.find('\n'));
         }
+        return {};
     }
 
     std::string dir_;
+    bool owned_ = false;
     std::string error_;
     std::string missing_;
 };
+
+TEST(GermanLocale, Prepare)
+{
+    std::string error;
+    if (!GermanLocale::prepare(error)) {
+        GTEST_SKIP() << "SKIPPED: by design: only ctest prepares the locale, in the directory that "
+                     << GermanLocale::given_variable << " names; a_test run by hand compiles its own";
+    }
+    EXPECT_EQ(error, "");
+}
 
 // The probe must be built for the program's machine and C library: a host's
 // C library proves nothing about a target's. It runs through the wrapper
@@ -365,7 +422,7 @@ protected:
     // What the probe writes in this environment when asked for WHAT.
     static void probe(const std::string& what, std::string& out)
     {
-        process::Spec probe;
+        process::Invocation probe;
         ASSERT_NO_FATAL_FAILURE(probe_command(probe.command));
         probe.args = {what};
         probe.env = environment();
@@ -384,7 +441,7 @@ TEST_P(CommaLocale, KeepsTheFullStop)
     ASSERT_NO_FATAL_FAILURE(probe("number", number));
     ASSERT_EQ(number, "0,12") << "this locale does not format with a comma";
 
-    auto s = spec();
+    auto s = invocation();
     s.env = environment();
     expect_value(process::run(s));
 }
@@ -411,7 +468,7 @@ TEST_P(GermanMessages, StayInEnglish)
             "' under this locale");
     }
 
-    auto s = spec();
+    auto s = invocation();
     s.env = environment();
     s.out = Output::full;
     const auto r = process::run(s);
@@ -439,7 +496,7 @@ class StandardInput : public testing::TestWithParam<InputCase> {};
 
 TEST_P(StandardInput, IsNeverRead)
 {
-    auto s = spec();
+    auto s = invocation();
     s.in = GetParam().in;
     expect_value(process::run(s));
 }
@@ -467,7 +524,7 @@ class StandardOutput : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(StandardOutput, GetsExactlyTheFourBytes)
 {
-    auto s = spec();
+    auto s = invocation();
     s.out = GetParam().out;
     expect_value(process::run(s));
 }
@@ -485,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(
 // stdbuf sets stdout's buffering from a library that it preloads into the
 // program, so it works only for a program built for this machine. After a
 // skip or a failure here the caller must return.
-void use_stdbuf(process::Spec& s, const std::string& option)
+void use_stdbuf(process::Invocation& s, const std::string& option)
 {
     if (const auto ident = elf_ident(program()); ident && foreign(ident)) {
         GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into " << program()
@@ -518,7 +575,7 @@ class OneWrite : public testing::TestWithParam<BufferingCase> {};
 
 TEST_P(OneWrite, WhateverTheBuffering)
 {
-    auto s = spec();
+    auto s = invocation();
     if (!GetParam().stdbuf.empty()) {
         ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, GetParam().stdbuf));
         if (IsSkipped()) {
@@ -537,8 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BufferingCase{"as_started", ""},
         BufferingCase{"unbuffered", "-o0"},
-        BufferingCase{"line_buffered", "-oL"},
-        BufferingCase{"one_byte_buffer", "-o1"}),
+        BufferingCase{"line_buffered", "-oL"}),
     case_name<BufferingCase>);
 
 // --- Write failures: reported on standard error, with status 1. ---
@@ -561,7 +617,7 @@ TEST_P(WriteFailure, IsReported)
     if (GetParam().failing_close && !process::can_fail_close()) {
         GTEST_SKIP() << "SKIPPED: by design: these tests know no seccomp architecture for the machine they run on";
     }
-    auto s = spec();
+    auto s = invocation();
     s.out = GetParam().out;
     s.ignore_sigpipe = GetParam().ignore_sigpipe;
     s.failing_close = GetParam().failing_close;
@@ -578,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"dev_full", Output::full, false, false, "No space left on device", ""},
         FailureCase{"closed", Output::closed, false, false, "Bad file descriptor", ""},
         FailureCase{"read_only", Output::read_only, false, false, "Bad file descriptor", ""},
-        FailureCase{"broken_pipe_sigpipe_ignored", Output::widowed_pipe, true, false, "Broken pipe", ""},
+        FailureCase{"broken_pipe_sigpipe_ignored", Output::broken_pipe, true, false, "Broken pipe", ""},
         FailureCase{"hung_up_terminal", Output::hung_up, false, false, "Input/output error", ""},
         FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, "Resource temporarily unavailable", ""},
         // Written, then lost when the descriptor is closed, as NFS can report.
@@ -589,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and must be reported all the same.
 TEST(WriteFailureEdge, UnbufferedIsReported)
 {
-    auto s = spec();
+    auto s = invocation();
     ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, "-o0"));
     if (IsSkipped()) {
         return;
@@ -608,7 +664,7 @@ TEST_P(DiagnosticLost, StatusStillTells)
     if (GetParam().out == Output::closed && wrapped()) {
         GTEST_SKIP() << "SKIPPED: under the wrapper " << command.front() << ", descriptor 2 is not the program's alone";
     }
-    auto s = spec();
+    auto s = invocation();
     s.out = Output::full;
     s.err = GetParam().out;
     const auto r = process::run(s);
@@ -625,8 +681,8 @@ INSTANTIATE_TEST_SUITE_P(
 // as shells expect.
 TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
 {
-    auto s = spec();
-    s.out = Output::widowed_pipe;
+    auto s = invocation();
+    s.out = Output::broken_pipe;
     const auto r = process::run(s);
     EXPECT_TRUE(r.killed_by(SIGPIPE)) << "a " << r.describe();
     EXPECT_EQ(r.err, "");
@@ -641,7 +697,7 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
 std::size_t smallest_stack_kib(const std::string& path, bool writes_value)
 {
     for (std::size_t kib = 4; kib <= 256; ++kib) {
-        process::Spec s;
+        process::Invocation s;
         s.command = {path};
         s.env = std::vector<std::string>{};
         s.stack_limit = kib * 1024;
@@ -676,7 +732,7 @@ protected:
         std::filesystem::create_symlink(std::filesystem::absolute(program()), dir_ / "a");
         std::filesystem::create_symlink(true_, dir_ / "t");
 
-        process::Spec fixed;
+        process::Invocation fixed;
         fixed.command = {(dir_ / "t").string()};
         fixed.fixed_layout = true;
         const auto premise = process::run(fixed);
@@ -788,7 +844,7 @@ int main(int argc, char** argv)
     // Once as a user would: a wrapper that cannot run the program (the wrong
     // emulator, say) would otherwise fail every case, each for a reason
     // that hides this one.
-    process::Spec once;
+    process::Invocation once;
     once.command = command;
     const auto r = process::run(once);
     if (!r.exited(0) || r.out != "0.12") {

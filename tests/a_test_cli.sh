@@ -4,7 +4,7 @@
 #
 # a_test's own command line: what it prints and how it exits when it is asked
 # for help or cannot run what it was given.
-# Usage: runner.sh A_TEST
+# Usage: a_test_cli.sh A_TEST
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh

@@ -171,7 +171,7 @@ Endpoint make_output(Output out)
     case Output::read_only:
         e.child = Fd(::open("/dev/null", O_RDONLY), "open /dev/null");
         break;
-    case Output::widowed_pipe: {
+    case Output::broken_pipe: {
         auto [reader, writer] = make_pipe();
         e.child = std::move(writer);
         break;  // the reader closes here, before the child exists
@@ -294,14 +294,14 @@ bool set_failing_close()
 
 // Between fork and exec only async-signal-safe calls are allowed.
 [[noreturn]] void
-exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* const* argv, char* const* envp)
+exec_child(const Endpoint* streams, const Invocation& invocation, const char* path, char* const* argv, char* const* envp)
 {
     sigset_t none;
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // Set both ways: a test runner started with SIGPIPE ignored would
     // otherwise pass that on.
-    static_cast<void>(::signal(SIGPIPE, spec.ignore_sigpipe ? SIG_IGN : SIG_DFL));
+    static_cast<void>(::signal(SIGPIPE, invocation.ignore_sigpipe ? SIG_IGN : SIG_DFL));
     for (int target = 0; target < 3; ++target) {
         const int source = streams[target].child.get();
         if (source >= 0) {
@@ -311,22 +311,22 @@ exec_child(const Endpoint* streams, const Spec& spec, const char* path, char* co
         }
     }
     ::close_range(3, ~0U, 0);
-    if (spec.fixed_layout && ::personality(ADDR_NO_RANDOMIZE) == -1) {
+    if (invocation.fixed_layout && ::personality(ADDR_NO_RANDOMIZE) == -1) {
         child_failed("personality(ADDR_NO_RANDOMIZE)");
     }
-    if (spec.stack_limit) {
+    if (invocation.stack_limit) {
         rlimit limit{};
         if (::getrlimit(RLIMIT_STACK, &limit) != 0) {
             child_failed("getrlimit(RLIMIT_STACK)");
         }
-        limit.rlim_cur = *spec.stack_limit;
+        limit.rlim_cur = *invocation.stack_limit;
         if (::setrlimit(RLIMIT_STACK, &limit) != 0) {
             child_failed("setrlimit(RLIMIT_STACK)");
         }
     }
     // Last, so that nothing the child does before exec meets the filter.
     // cppcheck-suppress knownConditionTrueFalse ; it reads the branch for a machine it knows no architecture of
-    if (spec.failing_close && !set_failing_close()) {
+    if (invocation.failing_close && !set_failing_close()) {
         child_failed("prctl(PR_SET_SECCOMP)");
     }
     ::execve(path, argv, envp);
@@ -448,45 +448,45 @@ std::string find_in_path(const std::string& name)
     return {};
 }
 
-Result run(const Spec& spec)
+Result run(const Invocation& invocation)
 {
-    if (spec.command.empty()) {
+    if (invocation.command.empty()) {
         throw std::invalid_argument("nothing to run");
     }
-    std::string path = spec.command.front();
+    std::string path = invocation.command.front();
     if (path.find('/') == std::string::npos) {
         path = find_in_path(path);
         if (path.empty()) {
-            throw std::runtime_error(spec.command.front() + ": not found on PATH");
+            throw std::runtime_error(invocation.command.front() + ": not found on PATH");
         }
     }
 
     std::vector<std::string> args;
-    if (!spec.omit_argv0) {
-        args = spec.command;
-        args.insert(args.end(), spec.args.begin(), spec.args.end());
-        if (spec.argv0) {
-            args.front() = *spec.argv0;
+    if (!invocation.omit_argv0) {
+        args = invocation.command;
+        args.insert(args.end(), invocation.args.begin(), invocation.args.end());
+        if (invocation.argv0) {
+            args.front() = *invocation.argv0;
         }
     }
-    std::vector<std::string> env = spec.env.value_or(inherited_environment());
+    std::vector<std::string> env = invocation.env.value_or(inherited_environment());
     // A library preloaded from the environment (libfaketime, say) may open a
     // file at start-up, which takes the lowest free descriptor: a stream meant
     // to be closed would be open again before the program's own code ran.
-    if (spec.in == Input::closed || spec.out == Output::closed || spec.err == Output::closed) {
+    if (invocation.in == Input::closed || invocation.out == Output::closed || invocation.err == Output::closed) {
         std::erase_if(env, [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
     }
     auto argv = pointers(args);
     auto envp = pointers(env);
 
-    Endpoint streams[3] = {make_input(spec.in), make_output(spec.out), make_output(spec.err)};
+    Endpoint streams[3] = {make_input(invocation.in), make_output(invocation.out), make_output(invocation.err)};
 
     const pid_t pid = ::fork();
     if (pid < 0) {
         fail("fork");
     }
     if (pid == 0) {
-        exec_child(streams, spec, path.c_str(), argv.data(), envp.data());
+        exec_child(streams, invocation, path.c_str(), argv.data(), envp.data());
     }
     for (auto& s : streams) {
         s.child.reset();  // the child's copies are what keep them open now

@@ -29,12 +29,13 @@ enum class Output : std::uint8_t {
     full,          // /dev/full: every write fails with ENOSPC
     closed,        // no descriptor at all
     read_only,     // a descriptor that cannot be written (/dev/null opened O_RDONLY)
-    widowed_pipe,  // a pipe whose reader has already gone
+    broken_pipe,  // a pipe whose reader has already gone
     hung_up,       // a pseudo-terminal whose master side has closed: writes fail with EIO
     full_pipe,     // a non-blocking pipe that is already full: writes fail with EAGAIN
 };
 
-struct Spec {
+// How to run a program, and what to give it.
+struct Invocation {
     std::vector<std::string> command;  // the program and any wrapper before it
     std::vector<std::string> args;     // after argv[0]
     bool omit_argv0 = false;           // exec with an empty argv
@@ -80,7 +81,7 @@ bool can_fail_close();
 // more than the program needs, far less than the test runner's own limit.
 inline constexpr int deadline_seconds = 10;
 
-Result run(const Spec& spec);
+Result run(const Invocation& invocation);
 
 // This process's own environment, to run with a variable or two added.
 std::vector<std::string> inherited_environment();
