@@ -38,6 +38,9 @@ namespace {
 using process::Input;
 using process::Output;
 
+// What a writes, byte for byte.
+constexpr std::string_view a_output = "0.12";
+
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 std::string libc_probe = A_LIBC_PROBE;
 
@@ -127,7 +130,7 @@ process::Invocation invocation()
 void expect_value(const process::Result& r)
 {
     EXPECT_TRUE(r.exited(0)) << "a " << r.describe();
-    EXPECT_EQ(r.out, "0.12");
+    EXPECT_EQ(r.out, a_output);
     EXPECT_EQ(r.err, "");
 }
 
@@ -585,16 +588,14 @@ TEST_P(OneWrite, WhateverTheBuffering)
     s.out = Output::records;
     const auto r = process::run(s);
     expect_value(r);
-    EXPECT_EQ(r.records, std::vector<std::string>{"0.12"});
+    EXPECT_EQ(r.records, std::vector<std::string>{std::string(a_output)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OneWrite,
     OneWrite,
     testing::Values(
-        BufferingCase{"as_started", ""},
-        BufferingCase{"unbuffered", "-o0"},
-        BufferingCase{"line_buffered", "-oL"}),
+        BufferingCase{"as_started", ""}, BufferingCase{"unbuffered", "-o0"}, BufferingCase{"line_buffered", "-oL"}),
     case_name<BufferingCase>);
 
 // --- Write failures: reported on standard error, with status 1. ---
@@ -638,7 +639,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"hung_up_terminal", Output::hung_up, false, false, "Input/output error", ""},
         FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, "Resource temporarily unavailable", ""},
         // Written, then lost when the descriptor is closed, as NFS can report.
-        FailureCase{"close_fails", Output::pipe, false, true, "Input/output error", "0.12"}),
+        FailureCase{"close_fails", Output::pipe, false, true, "Input/output error", std::string(a_output)}),
     case_name<FailureCase>);
 
 // A caller may ask for stdout unbuffered; the output is lost all the same,
@@ -703,7 +704,7 @@ std::size_t smallest_stack_kib(const std::string& path, bool writes_value)
         s.stack_limit = kib * 1024;
         s.fixed_layout = true;
         const auto r = process::run(s);
-        if (r.exited(0) && (!writes_value || r.out == "0.12")) {
+        if (r.exited(0) && (!writes_value || r.out == a_output)) {
             return kib;
         }
     }
@@ -847,7 +848,7 @@ int main(int argc, char** argv)
     process::Invocation once;
     once.command = command;
     const auto r = process::run(once);
-    if (!r.exited(0) || r.out != "0.12") {
+    if (!r.exited(0) || r.out != a_output) {
         const std::string said = r.err.substr(0, r.err.find('\n'));
         static_cast<void>(std::fprintf(
             stderr,

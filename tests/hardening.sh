@@ -157,7 +157,7 @@ reads_nothing() {
 # The text is formatted at run time: the format is stored, the result is not.
 formats_at_run_time() {
     grep -aFq '%.2f' "$binary" || { echo "        no %.2f in the binary"; return 1; }
-    ! grep -aFq '0.12' "$binary" || { echo "        the binary holds the text 0.12"; return 1; }
+    ! grep -aFq "$a_output" "$binary" || { echo "        the binary holds the text $a_output"; return 1; }
 }
 
 check "ELF class $class for pointers of ${option[pointer_size]} bytes" class_fits
@@ -229,5 +229,5 @@ case $machine in
 esac
 
 check "reads nothing: no getenv, setlocale, read, scanf, fesetround or their kin in the binary" reads_nothing
-check "formats at run time: the binary holds %.2f, and no 0.12" formats_at_run_time
+check "formats at run time: the binary holds %.2f, and no $a_output" formats_at_run_time
 finish

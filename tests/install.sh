@@ -49,7 +49,7 @@ writes_the_value() {
     local status=0
     "$@" "$prefix/bin/a" >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
     [ "$status" -eq 0 ] || { echo "        exited with status $status"; return 1; }
-    printf 0.12 >"$scratch/expected"
+    write_a_output "$scratch/expected"
     compare "$scratch/expected" "$scratch/out"
     compare /dev/null "$scratch/err"
 }
@@ -59,7 +59,7 @@ check "installs usr/bin/a and usr/share/man/man1/a.1 staged with DESTDIR" instal
 if [ "$mode" = suite ]; then
     check "the black-box suite passes against the installed a" suite_passes "$@"
 else
-    check "the installed a writes 0.12, and nothing else" writes_the_value "$@"
+    check "the installed a writes $a_output, and nothing else" writes_the_value "$@"
 fi
 
 # Last, so that a missing man skips only this check, and never hides a

@@ -31,6 +31,11 @@
 passed=0
 failed=0
 
+# What a writes, byte for byte. Every shell check of its output compares
+# against a file that write_a_output makes.
+a_output=0.12
+write_a_output() { printf '%s' "$a_output" >"$1"; }
+
 pass() {
     printf 'ok      %s\n' "$1"
     passed=$((passed + 1))

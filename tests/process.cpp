@@ -293,8 +293,8 @@ bool set_failing_close()
 }
 
 // Between fork and exec only async-signal-safe calls are allowed.
-[[noreturn]] void
-exec_child(const Endpoint* streams, const Invocation& invocation, const char* path, char* const* argv, char* const* envp)
+[[noreturn]] void exec_child(
+    const Endpoint* streams, const Invocation& invocation, const char* path, char* const* argv, char* const* envp)
 {
     sigset_t none;
     ::sigemptyset(&none);

@@ -23,15 +23,15 @@ enum class Input : std::uint8_t {
 
 enum class Output : std::uint8_t {
     pipe,
-    file,          // a regular file, read back once the process has ended
-    terminal,      // a pseudo-terminal
-    records,       // a SOCK_SEQPACKET socket, which keeps each write as a record of its own
-    full,          // /dev/full: every write fails with ENOSPC
-    closed,        // no descriptor at all
-    read_only,     // a descriptor that cannot be written (/dev/null opened O_RDONLY)
+    file,         // a regular file, read back once the process has ended
+    terminal,     // a pseudo-terminal
+    records,      // a SOCK_SEQPACKET socket, which keeps each write as a record of its own
+    full,         // /dev/full: every write fails with ENOSPC
+    closed,       // no descriptor at all
+    read_only,    // a descriptor that cannot be written (/dev/null opened O_RDONLY)
     broken_pipe,  // a pipe whose reader has already gone
-    hung_up,       // a pseudo-terminal whose master side has closed: writes fail with EIO
-    full_pipe,     // a non-blocking pipe that is already full: writes fail with EAGAIN
+    hung_up,      // a pseudo-terminal whose master side has closed: writes fail with EIO
+    full_pipe,    // a non-blocking pipe that is already full: writes fail with EAGAIN
 };
 
 // How to run a program, and what to give it.
