@@ -658,9 +658,9 @@ TEST(WriteFailureEdge, UnbufferedIsReported)
 }
 
 // When even the diagnostic cannot be written, the status alone tells.
-class DiagnosticLost : public testing::TestWithParam<OutputCase> {};
+class WriteFailureDiagnosticLost : public testing::TestWithParam<OutputCase> {};
 
-TEST_P(DiagnosticLost, StatusStillTells)
+TEST_P(WriteFailureDiagnosticLost, StatusStillTells)
 {
     if (GetParam().out == Output::closed && wrapped()) {
         GTEST_SKIP() << "SKIPPED: under the wrapper " << command.front() << ", descriptor 2 is not the program's alone";
@@ -673,8 +673,8 @@ TEST_P(DiagnosticLost, StatusStillTells)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DiagnosticLost,
-    DiagnosticLost,
+    WriteFailureDiagnosticLost,
+    WriteFailureDiagnosticLost,
     testing::Values(OutputCase{"closed", Output::closed}, OutputCase{"dev_full", Output::full}),
     case_name<OutputCase>);
 
