@@ -43,11 +43,24 @@ unset LANGUAGE
 export LC_ALL=C
 
 make_scratch
+# NAME OPTIONS... FILE: readelf's answer, in $scratch/NAME. Notes alone may
+# be empty: only x86 objects carry any here.
 read_elf() {
     local name=$1
     shift
     readelf "$@" >"$scratch/$name" 2>"$scratch/$name.err" || framework_failure "readelf $*: $(<"$scratch/$name.err")"
-    [ -s "$scratch/$name" ] || framework_failure "readelf $* printed nothing"
+    [ -s "$scratch/$name" ] || [ "$1" = -nW ] || framework_failure "readelf $* printed nothing"
+}
+# readelf -s's rows as "BIND TYPE NDX NAME NAME@VERSION", whatever columns a
+# machine adds after the visibility (PowerPC64's [<localentry>: 8], say).
+symbol_rows() {
+    awk '$1 ~ /^[0-9]+:$/ {
+        i = 7
+        if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+        if (i + 1 > NF) next
+        full = $(i + 1); name = full; sub(/@.*/, "", name)
+        print $5, $4, $i, name, full
+    }' "$scratch/$1" >"$scratch/$1.rows"
 }
 read_elf header -hW "$binary"
 read_elf segments -lW "$binary"
@@ -60,10 +73,13 @@ read_elf binary_notes -nW "$binary"
 read_elf start_header -hW "${option[start_file]}"
 read_elf probe_symbols -sW "${option[probe]}"
 read_elf probe_max_symbols -sW "${option[probe_max]}"
+for table in symbols object_symbols probe_symbols probe_max_symbols; do
+    symbol_rows "$table"
+done
 
 level_of() {
     local level
-    level=$(sed -n 's/.* a_fortify_level_\([0-9]*\)$/\1/p' "$scratch/$1")
+    level=$(awk '$4 ~ /^a_fortify_level_[0-9]+$/ { sub(/^a_fortify_level_/, "", $4); print $4 }' "$scratch/$1.rows")
     [ -n "$level" ] || framework_failure "$2 names no a_fortify_level_N"
     echo "$level"
 }
@@ -82,7 +98,7 @@ skip() {
     printf 'skipped %s: %s\n' "$1" "$2"
 }
 # The names a symbol table lists as undefined, without their versions.
-undefined() { awk '$7 == "UND" && $8 != "" { sub(/@.*/, "", $8); print $8 }' "$scratch/$1" | sort -u; }
+undefined() { awk '$3 == "UND" { print $4 }' "$scratch/$1.rows" | sort -u; }
 calls() { undefined "$1" | grep -Eqx "$2"; }
 
 # x32 is x86-64's machine in 32-bit ELF: the class follows the pointers.
@@ -116,9 +132,10 @@ needs_libc_alone() {
     return 1
 }
 # main's buffer is protected under any level of the stack protector; the
-# probe, only under -fstack-protector-strong or more.
-object_protected() { calls object_symbols __stack_chk_fail; }
-probe_protected() { calls probe_symbols __stack_chk_fail; }
+# probe, only under -fstack-protector-strong or more. 32-bit x86 and PowerPC
+# call the protector's hidden __stack_chk_fail_local.
+object_protected() { calls object_symbols '__stack_chk_fail(_local)?'; }
+probe_protected() { calls probe_symbols '__stack_chk_fail(_local)?'; }
 fortified_fully() {
     [ "$fortify_level" -eq "$fortify_max" ] || { echo "        level $fortify_level; the toolchain gives $fortify_max"; return 1; }
 }
@@ -129,7 +146,7 @@ uses_checked_printf() {
 # define at link time: the loader would look it up at every start, and fail.
 no_unversioned_weak() {
     local left
-    left=$(awk '$5 == "WEAK" && $7 == "UND" && $8 != "" && $8 !~ /@/ { print $8 }' "$scratch/symbols" | sort -u)
+    left=$(awk '$1 == "WEAK" && $3 == "UND" && $5 !~ /@/ { print $4 }' "$scratch/symbols.rows" | sort -u)
     [ -z "$left" ] || { echo "        weak and undefined: $(tr '\n' ' ' <<<"$left")"; return 1; }
 }
 # What a's own code calls is called through the GOT, never a PLT slot; the
@@ -139,7 +156,7 @@ no_unversioned_weak() {
 no_plt_slots_for_a() {
     local slots own
     slots=$(awk '$3 ~ /_J(U)?MP_SLOT$/ { sub(/@.*/, "", $5); print $5 }' "$scratch/relocations" | sort -u)
-    own=$(comm -12 <(undefined object_symbols | grep -vx __stack_chk_fail) <(printf '%s\n' "$slots"))
+    own=$(comm -12 <(undefined object_symbols | grep -Evx '__stack_chk_fail(_local)?') <(printf '%s\n' "$slots"))
     [ -z "$own" ] || { echo "        called through the PLT: $(tr '\n' ' ' <<<"$own")"; return 1; }
 }
 # The compiler marks an object built with -fcf-protection. The linker keeps the
@@ -150,7 +167,7 @@ object_has_cet() { grep -Eq 'x86 feature: IBT, SHSTK' "$scratch/object_notes"; }
 # the rounding, is in the binary: not imported, not linked in.
 reads_nothing() {
     local found
-    found=$(awk '$4 == "FUNC" || $7 == "UND" { sub(/@.*/, "", $8); print $8 }' "$scratch/symbols" |
+    found=$(awk '$2 == "FUNC" || $3 == "UND" { print $4 }' "$scratch/symbols.rows" |
         sort -u | awk '/^((secure_)?getenv|setlocale|newlocale|uselocale|(__)?read(_chk)?|getc(har)?|(_IO_)?f?getc|fgets(_unlocked)?|__fgets_chk|fread(_unlocked)?|__fread_chk|getline|getdelim|.*scanf|fesetround)$/')
     [ -z "$found" ] || { echo "        $(tr '\n' ' ' <<<"$found")"; return 1; }
 }
