@@ -14,8 +14,9 @@
 // - a_probe_printf calls printf as a does, so that it calls the checked form
 //   wherever these flags and the C library give one.
 // Compiled once more with the highest level of _FORTIFY_SOURCE asked for, its
-// symbol tells the most that this compiler and C library can give.
-#include <cstdio>
+// symbol tells the most that this compiler and C library can give. It
+// includes C headers alone, as a does: musl has no C++ library.
+#include <stdio.h>
 
 #ifdef __USE_FORTIFY_LEVEL
 #define A_FORTIFY_LEVEL __USE_FORTIFY_LEVEL
@@ -44,6 +45,6 @@ int a_probe_protected()
 
 int a_probe_printf(double value)
 {
-    return std::printf("%.2f", value);
+    return printf("%.2f", value);
 }
 }

@@ -3,35 +3,46 @@
 //
 // Does what a must not, with the C library that a is built against, so that
 // a test can prove its premise before it checks a:
-//   libc_probe number    formats 0.124 as a program that honours the
-//                        environment's locale would: 0,12 under a German one
-//   libc_probe message   writes that C library's text for ENOSPC in the
-//                        environment's language
-//   libc_probe           writes its argc, to tell what this kernel gives a
-//                        program started with an empty argv
-#include <cerrno>
-#include <clocale>
-#include <cstdio>
-#include <cstring>
-#include <string_view>
+//   libc_probe number          formats 0.124 as a program that honours the
+//                              environment's locale would: 0,12 under a
+//                              German one, where the C library has it
+//   libc_probe message [ERRNO] writes the C library's text for ERRNO
+//                              (ENOSPC when none is given) in the
+//                              environment's language
+//   libc_probe name            writes which C library it is: glibc, or
+//                              musl, the only other one a is built against
+//   libc_probe                 writes its argc, to tell what this kernel
+//                              gives a program started with an empty argv
+// It includes C headers alone, as a does: musl has no C++ library.
+#include <errno.h>
+#include <locale.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::printf("%d", argc);
+        printf("%d", argc);
         return 0;
     }
-    if (std::setlocale(LC_ALL, "") == nullptr) {
-        static_cast<void>(std::fputs("libc_probe: the environment names a locale that cannot be loaded\n", stderr));
+    if (setlocale(LC_ALL, "") == nullptr) {
+        static_cast<void>(fputs("libc_probe: the environment names a locale that cannot be loaded\n", stderr));
         return 2;
     }
-    const std::string_view what = argv[1];
-    if (what == "number") {
-        std::printf("%.2f", 0.124);
-    } else if (what == "message") {
-        static_cast<void>(std::fputs(std::strerror(ENOSPC), stdout));
+    if (strcmp(argv[1], "number") == 0) {
+        printf("%.2f", 0.124);
+    } else if (strcmp(argv[1], "message") == 0) {
+        const int error = argc > 2 ? static_cast<int>(strtol(argv[2], nullptr, 10)) : ENOSPC;
+        static_cast<void>(fputs(strerror(error), stdout));
+    } else if (strcmp(argv[1], "name") == 0) {
+#ifdef __GLIBC__
+        static_cast<void>(fputs("glibc", stdout));
+#else
+        static_cast<void>(fputs("musl", stdout));
+#endif
     } else {
-        static_cast<void>(std::fputs("usage: libc_probe [number | message]\n", stderr));
+        static_cast<void>(fputs("usage: libc_probe [number | message [ERRNO] | name]\n", stderr));
         return 2;
     }
     return 0;
