@@ -6,11 +6,13 @@
 // disposition, and checks the exact bytes on standard output and standard
 // error and how it ended.
 //
-// Usage: a_test [GoogleTest options] [--libc-probe=PROBE] [WRAPPER ...] PROGRAM
+// Usage: a_test [GoogleTest options] [--libc-probe=PROBE] [--stack-kib=N] [WRAPPER ...] PROGRAM
 //
 // WRAPPER is valgrind, say, or the emulator that runs a program built for
 // another machine; PROBE is tests/libc_probe.cpp built for the program's
-// machine and C library.
+// machine and C library. N is the stack limit in KiB that the build states
+// its program needs, exactly; without it, the program may need no more than
+// /bin/true.
 
 #include "process.hpp"
 
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -43,6 +46,7 @@ constexpr std::string_view a_output = "0.12";
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 std::string libc_probe = A_LIBC_PROBE;
+std::size_t stated_stack_kib = 0;  // 0: no more than /bin/true needs
 
 // Run through valgrind, an emulator or the like rather than directly.
 bool wrapped()
@@ -290,9 +294,9 @@ public:
             error = std::string("cannot make ") + given + ": " + failed.message();
             return true;
         }
-        const std::string missing = compile(given);
-        if (!missing.empty()) {
-            std::ofstream(std::filesystem::path(given) / "missing") << missing;
+        const std::string lacks = compile(given);
+        if (!lacks.empty()) {
+            std::ofstream(std::filesystem::path(given) / "missing") << lacks;
         }
         return true;
     }
@@ -385,27 +389,78 @@ TEST(GermanLocale, Prepare)
 // C library proves nothing about a target's. It runs through the wrapper
 // only when it needs the emulator; with none, a probe built for another
 // machine runs as the program does, where the kernel takes both (x32 on
-// x86-64).
-void probe_command(std::vector<std::string>& probe)
+// x86-64). Says why the probe cannot stand for the program, or nothing.
+std::string probe_command(std::vector<std::string>& probe)
 {
     const auto program_ident = elf_ident(program());
     const auto probe_ident = elf_ident(libc_probe);
     if (!probe_ident) {
-        FAIL() << libc_probe << " is not an ELF program";
+        return libc_probe + " is not an ELF program";
     }
     if (program_ident && *probe_ident != *program_ident) {
-        FAIL() << "the probe " << libc_probe << " is built for " << *probe_ident << ", " << program() << " for "
-               << *program_ident << "; give one built for the program's machine with --libc-probe";
+        std::ostringstream why;
+        why << "the probe " << libc_probe << " is built for " << *probe_ident << ", " << program() << " for "
+            << *program_ident << "; give one built for the program's machine with --libc-probe";
+        return why.str();
     }
     if (foreign(probe_ident) && wrapped()) {
         probe.assign(command.begin(), command.end() - 1);
     }
     probe.push_back(libc_probe);
+    return {};
+}
+
+// Sets out to what the probe writes, asked ARGS in the environment ENV; says
+// why it could not, or nothing.
+std::string ask_probe(const std::vector<std::string>& args, const std::vector<std::string>& env, std::string& out)
+{
+    process::Invocation probe;
+    if (auto why = probe_command(probe.command); !why.empty()) {
+        return why;
+    }
+    probe.args = args;
+    probe.env = env;
+    const auto p = process::run(probe);
+    if (!p.exited(0)) {
+        return "the probe " + p.describe() + ": " + p.err;
+    }
+    out = p.out;
+    return {};
+}
+
+// The program's C library, as the probe built against it says: glibc, or
+// musl, which has neither a locale that writes a comma nor messages in
+// another language.
+const std::string& libc_name()
+{
+    static const std::string name = [] {
+        std::string out;
+        const auto why = ask_probe({"name"}, {}, out);
+        return why.empty() ? out : "(unknown: " + why + ")";
+    }();
+    return name;
+}
+
+bool libc_is_glibc()
+{
+    return libc_name() == "glibc";
+}
+
+// What a writes for a write that fails with ERROR: its name, and the C
+// library's own text for it, in the C locale, as the probe built against
+// that C library writes it.
+void expect_diagnostic(const process::Result& r, int error)
+{
+    std::string reason;
+    ASSERT_EQ(ask_probe({"message", std::to_string(error)}, {}, reason), "");
+    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
+    EXPECT_EQ(r.err, "a: write error: " + reason + "\n");
 }
 
 // Under the German locale, each case first proves its premise with the
 // probe, which selects the locale as a must not: without that, a's output
-// would prove nothing.
+// would prove nothing. Where the C library has no German, the premise cannot
+// hold, by design.
 class InGermanLocale : public testing::TestWithParam<LocaleCase> {
 protected:
     void SetUp() override
@@ -421,18 +476,6 @@ protected:
     {
         return GermanLocale::get().environment(GetParam().variable);
     }
-
-    // What the probe writes in this environment when asked for WHAT.
-    static void probe(const std::string& what, std::string& out)
-    {
-        process::Invocation probe;
-        ASSERT_NO_FATAL_FAILURE(probe_command(probe.command));
-        probe.args = {what};
-        probe.env = environment();
-        const auto p = process::run(probe);
-        ASSERT_TRUE(p.exited(0)) << "the probe " << p.describe() << ": " << p.err;
-        out = p.out;
-    }
 };
 
 // The decimal point stays a full stop whatever locale the environment names.
@@ -441,7 +484,11 @@ class CommaLocale : public InGermanLocale {};
 TEST_P(CommaLocale, KeepsTheFullStop)
 {
     std::string number;
-    ASSERT_NO_FATAL_FAILURE(probe("number", number));
+    ASSERT_EQ(ask_probe({"number"}, environment(), number), "");
+    if (number != "0,12" && !libc_is_glibc()) {
+        GTEST_SKIP() << "SKIPPED: by design: " << libc_name() << " writes " << number
+                     << " under every locale, so no locale can tell here";
+    }
     ASSERT_EQ(number, "0,12") << "this locale does not format with a comma";
 
     auto s = invocation();
@@ -459,13 +506,23 @@ INSTANTIATE_TEST_SUITE_P(
 // The diagnostic stays in English whatever language the environment names.
 class GermanMessages : public InGermanLocale {};
 
-constexpr const char* no_space = "No space left on device";
+// The C library's text for ENOSPC in the C locale and in ENV; says why the
+// probe could not tell, or nothing.
+std::string messages(const std::vector<std::string>& env, std::string& english, std::string& translated)
+{
+    auto why = ask_probe({"message"}, {}, english);
+    return why.empty() ? ask_probe({"message"}, env, translated) : why;
+}
 
 TEST_P(GermanMessages, StayInEnglish)
 {
+    std::string english;
     std::string message;
-    ASSERT_NO_FATAL_FAILURE(probe("message", message));
-    if (message == no_space) {
+    ASSERT_EQ(messages(environment(), english, message), "");
+    if (message == english && !libc_is_glibc()) {
+        GTEST_SKIP() << "SKIPPED: by design: " << libc_name() << " has no messages in German here";
+    }
+    if (message == english) {
         SKIP_FOR_LACK_OF(
             "the C library's German messages (Debian: locales, which brings libc-l10n): ENOSPC reads '" + message +
             "' under this locale");
@@ -474,9 +531,7 @@ TEST_P(GermanMessages, StayInEnglish)
     auto s = invocation();
     s.env = environment();
     s.out = Output::full;
-    const auto r = process::run(s);
-    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
-    EXPECT_EQ(r.err, "a: write error: " + std::string(no_space) + "\n") << "the probe's message: " << message;
+    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), ENOSPC)) << "the probe's message: " << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -605,7 +660,7 @@ struct FailureCase {
     Output out;
     bool ignore_sigpipe;
     bool failing_close;
-    std::string reason;
+    int error;              // whose text, in the C library's words, the diagnostic gives
     std::string delivered;  // what reached the reader all the same
 
     friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
@@ -623,8 +678,7 @@ TEST_P(WriteFailure, IsReported)
     s.ignore_sigpipe = GetParam().ignore_sigpipe;
     s.failing_close = GetParam().failing_close;
     const auto r = process::run(s);
-    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
-    EXPECT_EQ(r.err, "a: write error: " + GetParam().reason + "\n");
+    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(r, GetParam().error));
     EXPECT_EQ(r.out, GetParam().delivered);
 }
 
@@ -632,14 +686,14 @@ INSTANTIATE_TEST_SUITE_P(
     WriteFailure,
     WriteFailure,
     testing::Values(
-        FailureCase{"dev_full", Output::full, false, false, "No space left on device", ""},
-        FailureCase{"closed", Output::closed, false, false, "Bad file descriptor", ""},
-        FailureCase{"read_only", Output::read_only, false, false, "Bad file descriptor", ""},
-        FailureCase{"broken_pipe_sigpipe_ignored", Output::broken_pipe, true, false, "Broken pipe", ""},
-        FailureCase{"hung_up_terminal", Output::hung_up, false, false, "Input/output error", ""},
-        FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, "Resource temporarily unavailable", ""},
+        FailureCase{"dev_full", Output::full, false, false, ENOSPC, ""},
+        FailureCase{"closed", Output::closed, false, false, EBADF, ""},
+        FailureCase{"read_only", Output::read_only, false, false, EBADF, ""},
+        FailureCase{"broken_pipe_sigpipe_ignored", Output::broken_pipe, true, false, EPIPE, ""},
+        FailureCase{"hung_up_terminal", Output::hung_up, false, false, EIO, ""},
+        FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, EAGAIN, ""},
         // Written, then lost when the descriptor is closed, as NFS can report.
-        FailureCase{"close_fails", Output::pipe, false, true, "Input/output error", std::string(a_output)}),
+        FailureCase{"close_fails", Output::pipe, false, true, EIO, std::string(a_output)}),
     case_name<FailureCase>);
 
 // A caller may ask for stdout unbuffered; the output is lost all the same,
@@ -652,9 +706,7 @@ TEST(WriteFailureEdge, UnbufferedIsReported)
         return;
     }
     s.out = Output::full;
-    const auto r = process::run(s);
-    EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
-    EXPECT_EQ(r.err, "a: write error: No space left on device\n");
+    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), ENOSPC));
 }
 
 // When even the diagnostic cannot be written, the status alone tells.
@@ -754,13 +806,21 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(Stack, NeedsNoMoreThanTrue)
+// The dynamic build states that a needs no more than /bin/true; the static
+// one, whose C library's float conversion keeps a larger array on the
+// stack, states its exact figure.
+TEST_F(Stack, NeedsWhatTheBuildStates)
 {
     const std::size_t floor = smallest_stack_kib((dir_ / "t").string(), false);
     const std::size_t need = smallest_stack_kib((dir_ / "a").string(), true);
     ASSERT_NE(floor, 0U) << true_ << " did not run under any stack limit up to 256 KiB";
     EXPECT_NE(need, 0U) << "a did not run under any stack limit up to 256 KiB";
-    EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << true_ << " " << floor << " KiB";
+    if (stated_stack_kib != 0) {
+        EXPECT_EQ(need, stated_stack_kib) << "a needs a stack limit of " << need << " KiB; the build states "
+                                          << stated_stack_kib << " KiB (" << true_ << " needs " << floor << " KiB)";
+    } else {
+        EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << true_ << " " << floor << " KiB";
+    }
 }
 
 std::string joined(const std::vector<std::string>& words)
@@ -816,9 +876,22 @@ int main(int argc, char** argv)
     }
     int first = 1;
     constexpr std::string_view probe_option = "--libc-probe=";
-    if (first < argc && std::string_view(argv[first]).starts_with(probe_option)) {
-        libc_probe = std::string_view(argv[first]).substr(probe_option.size());
-        ++first;
+    constexpr std::string_view stack_option = "--stack-kib=";
+    for (; first < argc; ++first) {
+        const std::string_view arg = argv[first];
+        if (arg.starts_with(probe_option)) {
+            libc_probe = arg.substr(probe_option.size());
+        } else if (arg.starts_with(stack_option)) {
+            const std::string kib(arg.substr(stack_option.size()));
+            char* end = nullptr;
+            stated_stack_kib = std::strtoul(kib.c_str(), &end, 10);
+            if (kib.empty() || *end != '\0' || stated_stack_kib == 0) {
+                static_cast<void>(std::fprintf(stderr, "%s: %s takes a number of KiB\n", argv[0], argv[first]));
+                return 2;
+            }
+        } else {
+            break;
+        }
     }
     command.assign(argv + first, argv + argc);
     if (GTEST_FLAG_GET(list_tests)) {

@@ -8,7 +8,9 @@
 # standard error together), with the program as build/a and as a on PATH;
 # the bytes they name are the bytes it writes; and the exit statuses the
 # page lists are those it gives.
-# Usage: docs.sh SOURCE_DIR PROGRAM
+# A static build states the stack limit its program needs, which the
+# README and the static binary's README must give as the build does.
+# Usage: docs.sh SOURCE_DIR PROGRAM [STATIC_STACK_KIB]
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -88,4 +90,14 @@ given_statuses() {
 listed_statuses >"$scratch/listed"
 given_statuses >"$scratch/given"
 check "doc/a.1 lists the exit statuses a gives" compare "$scratch/given" "$scratch/listed"
+if [ -n "${3:-}" ]; then
+    # The figure may be broken across lines, as Markdown lets it be.
+    states_the_stack() {
+        tr -s ' \n' '  ' <"$source/$1" | grep -Fq "a stack limit of $2 KiB" ||
+            { echo "        $1 gives no 'a stack limit of $2 KiB'"; return 1; }
+    }
+    for document in README.md doc/README-static.md; do
+        check "$document states the static build's stack limit, $3 KiB" states_the_stack "$document" "$3"
+    done
+fi
 finish

@@ -11,6 +11,8 @@
 #   probe=PATH          tests/hardening_probe.cpp compiled with a's flags
 #   probe_max=PATH      the same compiled with the highest _FORTIFY_SOURCE
 #   build_type=NAME     the build type (CMake's configuration)
+#   linkage=KIND        dynamic, against the platform's C library, or static,
+#                       a static PIE that needs no loader and no library
 #   pointer_size=N      the target's pointer size in bytes: ELF64 for 8
 #   start_file=PATH     the target C library's Scrt1.o, whose ELF machine
 #                       the binary must share
@@ -22,7 +24,7 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 
 declare -A option
-keys=(object probe probe_max build_type pointer_size start_file weak_settled)
+keys=(object probe probe_max build_type linkage pointer_size start_file weak_settled)
 while [ $# -gt 1 ]; do
     key=${1%%=*}
     [[ $1 == *=* && " ${keys[*]} " == *" $key "* ]] || framework_failure "unknown option '$1'; the keys are ${keys[*]}"
@@ -36,6 +38,7 @@ for key in "${keys[@]}"; do
     [ -n "${option[$key]:-}" ] || framework_failure "no $key= given"
 done
 [[ ${option[weak_settled]} == [01] ]] || framework_failure "weak_settled=${option[weak_settled]}: 0 or 1"
+[[ ${option[linkage]} == @(dynamic|static) ]] || framework_failure "linkage=${option[linkage]}: dynamic or static"
 
 # readelf's words are matched below, so they must be its own: LANGUAGE would
 # pick a translation even with LC_ALL set.
@@ -131,6 +134,12 @@ needs_libc_alone() {
     printf '        NEEDED: %s(interpreter %s)\n' "$(tr '\n' ' ' <<<"$needed")" "$interpreter"
     return 1
 }
+# A static PIE names no loader and no library: the kernel maps it, and it
+# relocates itself.
+no_interpreter() { ! grep -q 'Requesting program interpreter' "$scratch/segments"; }
+needs_nothing() {
+    ! grep -q '(NEEDED)' "$scratch/dynamic" || { grep '(NEEDED)' "$scratch/dynamic"; return 1; }
+}
 # main's buffer is protected under any level of the stack protector; the
 # probe, only under -fstack-protector-strong or more. 32-bit x86 and PowerPC
 # call the protector's hidden __stack_chk_fail_local.
@@ -184,7 +193,12 @@ check "PIE flag in FLAGS_1" has_pie_flag
 check "GNU_RELRO segment" has_relro
 check "BIND_NOW (full RELRO)" binds_now
 check "GNU_STACK not executable" stack_not_executable
-check "$libc the only NEEDED library, with at most the program's interpreter" needs_libc_alone
+if [ "${option[linkage]}" = static ]; then
+    check "static: no program interpreter (PT_INTERP)" no_interpreter
+    check "static: no NEEDED library" needs_nothing
+else
+    check "$libc the only NEEDED library, with at most the program's interpreter" needs_libc_alone
+fi
 # g++ has no stack protector for these processors: CMakeLists.txt finds that
 # the flag only draws a warning and leaves it out.
 case $machine in
