@@ -42,6 +42,15 @@ ci_install() {
         return 1
     fi
     printf '\n=== install %s\n' "${missing[*]}"
+    # A package of another architecture (musl-dev:arm64) needs that
+    # architecture known to dpkg first.
+    local package arch
+    for package in "${missing[@]}"; do
+        arch=${package#*:}
+        [ "$arch" != "$package" ] || continue
+        [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --print-foreign-architectures | grep -qx "$arch" ||
+            dpkg --add-architecture "$arch" || return 1
+    done
     local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
     "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }

@@ -4,8 +4,8 @@
 #
 # An architecture is declared by its toolchain file alone; HACKING.md's
 # table, which says what differs on each, must have one row for each file
-# and no other, and its CI column must say "runs" exactly where the file
-# names an emulator.
+# and no other, its CI column must say "runs" exactly where the file names
+# an emulator, and "static" exactly where the file sets A_CROSS_STATIC.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -29,7 +29,16 @@ while IFS= read -r row; do
     file="$source/cmake/toolchains/$arch.cmake"
     if [ ! -f "$file" ]; then
         fail "HACKING.md has a row for $arch, but there is no cmake/toolchains/$arch.cmake"
-    elif grep -q '^set(CMAKE_CROSSCOMPILING_EMULATOR ' "$file"; then
+        continue
+    fi
+    if grep -qx 'set(A_CROSS_STATIC ON)' "$file"; then
+        if [[ $ci == *static* ]]; then pass "$arch: its static build too"; else
+            fail "$arch: its toolchain file sets A_CROSS_STATIC, but its row says: $ci"
+        fi
+    elif [[ $ci == *static* ]]; then
+        fail "$arch: its toolchain file does not set A_CROSS_STATIC, but its row says: $ci"
+    fi
+    if grep -q '^set(CMAKE_CROSSCOMPILING_EMULATOR ' "$file"; then
         if [[ $ci == runs* ]]; then pass "$arch: runs under its emulator"; else
             fail "$arch: its toolchain file names an emulator, but its row says: $ci"
         fi
