@@ -130,14 +130,15 @@ doc_block_packages() {
 # compilers that the toolchain files name: what CI installs, one line. Run
 # from the top of the tree.
 listed_packages() {
-    local program users checks ci_only cross
+    local program users static checks ci_only cross
     program=$(doc_block_packages README.md prerequisites-program) &&
         users=$(doc_block_packages README.md prerequisites) &&
+        static=$(doc_block_packages README.md prerequisites-static) &&
         checks=$(doc_block_packages HACKING.md check-packages) &&
         ci_only=$(doc_block_packages HACKING.md ci-packages) &&
         cross=$(.ci/cross --packages) || return 1
     [ -n "$cross" ] || { echo "${0##*/}: .ci/cross --packages named nothing" >&2; return 1; }
-    tr -s ' ' '\n' <<<"$program $users $checks $ci_only $cross" | awk 'NF && !seen[$0]++' | paste -sd ' '
+    tr -s ' ' '\n' <<<"$program $users $static $checks $ci_only $cross" | awk 'NF && !seen[$0]++' | paste -sd ' '
 }
 
 # Copies the source tree at SOURCE into DEST (which must exist), without
