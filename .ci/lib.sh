@@ -20,11 +20,17 @@ ci_version() {
 
 # Which of the named packages are not installed, one line. Checked by
 # package, not by command: a command can be there without the data its
-# package brings (localedef without the locales' sources, say).
+# package brings (localedef without the locales' sources, say). A name
+# without an architecture means this machine's, or all; with other
+# architectures added to dpkg, a package may be installed for several.
 ci_missing() {
-    local package missing=()
+    local package want native missing=()
+    native=$(dpkg --print-architecture)
     for package in "$@"; do
-        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed || missing+=("$package")
+        want=$native
+        [[ $package != *:* ]] || want=${package#*:}
+        dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
+            grep -Eqx "installed ($want|all)" || missing+=("$package")
     done
     echo "${missing[*]}"
 }
