@@ -446,13 +446,14 @@ bool libc_is_glibc()
     return libc_name() == "glibc";
 }
 
-// What a writes for a write that fails with ERROR: its name, and the C
-// library's own text for it, in the C locale, as the probe built against
-// that C library writes it.
-void expect_diagnostic(const process::Result& r, int error)
+// What a writes for a write that fails with the error named ERROR: its
+// name, and the C library's own text for it, in the C locale, as the probe
+// built against that C library writes it. By name, since the numbers differ
+// between machines (EAGAIN is 35 on alpha).
+void expect_diagnostic(const process::Result& r, const std::string& error)
 {
     std::string reason;
-    ASSERT_EQ(ask_probe({"message", std::to_string(error)}, {}, reason), "");
+    ASSERT_EQ(ask_probe({"message", error}, {}, reason), "");
     EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
     EXPECT_EQ(r.err, "a: write error: " + reason + "\n");
 }
@@ -531,7 +532,7 @@ TEST_P(GermanMessages, StayInEnglish)
     auto s = invocation();
     s.env = environment();
     s.out = Output::full;
-    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), ENOSPC)) << "the probe's message: " << message;
+    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), "ENOSPC")) << "the probe's message: " << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -660,7 +661,7 @@ struct FailureCase {
     Output out;
     bool ignore_sigpipe;
     bool failing_close;
-    int error;              // whose text, in the C library's words, the diagnostic gives
+    std::string error;      // whose text, in the C library's words, the diagnostic gives
     std::string delivered;  // what reached the reader all the same
 
     friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
@@ -686,14 +687,14 @@ INSTANTIATE_TEST_SUITE_P(
     WriteFailure,
     WriteFailure,
     testing::Values(
-        FailureCase{"dev_full", Output::full, false, false, ENOSPC, ""},
-        FailureCase{"closed", Output::closed, false, false, EBADF, ""},
-        FailureCase{"read_only", Output::read_only, false, false, EBADF, ""},
-        FailureCase{"broken_pipe_sigpipe_ignored", Output::broken_pipe, true, false, EPIPE, ""},
-        FailureCase{"hung_up_terminal", Output::hung_up, false, false, EIO, ""},
-        FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, EAGAIN, ""},
+        FailureCase{"dev_full", Output::full, false, false, "ENOSPC", ""},
+        FailureCase{"closed", Output::closed, false, false, "EBADF", ""},
+        FailureCase{"read_only", Output::read_only, false, false, "EBADF", ""},
+        FailureCase{"broken_pipe_sigpipe_ignored", Output::broken_pipe, true, false, "EPIPE", ""},
+        FailureCase{"hung_up_terminal", Output::hung_up, false, false, "EIO", ""},
+        FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, "EAGAIN", ""},
         // Written, then lost when the descriptor is closed, as NFS can report.
-        FailureCase{"close_fails", Output::pipe, false, true, EIO, std::string(a_output)}),
+        FailureCase{"close_fails", Output::pipe, false, true, "EIO", std::string(a_output)}),
     case_name<FailureCase>);
 
 // A caller may ask for stdout unbuffered; the output is lost all the same,
@@ -706,7 +707,7 @@ TEST(WriteFailureEdge, UnbufferedIsReported)
         return;
     }
     s.out = Output::full;
-    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), ENOSPC));
+    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), "ENOSPC"));
 }
 
 // When even the diagnostic cannot be written, the status alone tells.

@@ -6,9 +6,10 @@
 //   libc_probe number          formats 0.124 as a program that honours the
 //                              environment's locale would: 0,12 under a
 //                              German one, where the C library has it
-//   libc_probe message [ERRNO] writes the C library's text for ERRNO
-//                              (ENOSPC when none is given) in the
-//                              environment's language
+//   libc_probe message [NAME]  writes the C library's text for the error
+//                              NAME (ENOSPC when none is given) in the
+//                              environment's language; by name, since the
+//                              numbers differ between machines
 //   libc_probe name            writes which C library it is: glibc, or
 //                              musl, the only other one a is built against
 //   libc_probe                 writes its argc, to tell what this kernel
@@ -17,8 +18,26 @@
 #include <errno.h>
 #include <locale.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
+
+namespace {
+
+// The errors a's write can fail with, as this machine numbers them.
+int error_named(const char* name)
+{
+    static const struct {
+        const char* name;
+        int number;
+    } errors[] = {{"ENOSPC", ENOSPC}, {"EBADF", EBADF}, {"EPIPE", EPIPE}, {"EIO", EIO}, {"EAGAIN", EAGAIN}};
+    for (const auto& error : errors) {
+        if (strcmp(error.name, name) == 0) {
+            return error.number;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,7 +52,12 @@ int main(int argc, char** argv)
     if (strcmp(argv[1], "number") == 0) {
         printf("%.2f", 0.124);
     } else if (strcmp(argv[1], "message") == 0) {
-        const int error = argc > 2 ? static_cast<int>(strtol(argv[2], nullptr, 10)) : ENOSPC;
+        const char* name = argc > 2 ? argv[2] : "ENOSPC";
+        const int error = error_named(name);
+        if (error == 0) {
+            static_cast<void>(fprintf(stderr, "libc_probe: no error named %s\n", name));
+            return 2;
+        }
         static_cast<void>(fputs(strerror(error), stdout));
     } else if (strcmp(argv[1], "name") == 0) {
 #ifdef __GLIBC__
@@ -42,7 +66,7 @@ int main(int argc, char** argv)
         static_cast<void>(fputs("musl", stdout));
 #endif
     } else {
-        static_cast<void>(fputs("usage: libc_probe [number | message [ERRNO] | name]\n", stderr));
+        static_cast<void>(fputs("usage: libc_probe [number | message [NAME] | name]\n", stderr));
         return 2;
     }
     return 0;
