@@ -22,17 +22,25 @@
 
 namespace {
 
-// The errors a's write can fail with, as this machine numbers them.
+// The errors a's write can fail with, as this machine numbers them; 0 for
+// a name it does not know.
 int error_named(const char* name)
 {
-    static const struct {
-        const char* name;
-        int number;
-    } errors[] = {{"ENOSPC", ENOSPC}, {"EBADF", EBADF}, {"EPIPE", EPIPE}, {"EIO", EIO}, {"EAGAIN", EAGAIN}};
-    for (const auto& error : errors) {
-        if (strcmp(error.name, name) == 0) {
-            return error.number;
-        }
+    const auto is = [name](const char* known) { return strcmp(name, known) == 0; };
+    if (is("ENOSPC")) {
+        return ENOSPC;
+    }
+    if (is("EBADF")) {
+        return EBADF;
+    }
+    if (is("EPIPE")) {
+        return EPIPE;
+    }
+    if (is("EIO")) {
+        return EIO;
+    }
+    if (is("EAGAIN")) {
+        return EAGAIN;
     }
     return 0;
 }
