@@ -55,15 +55,16 @@ runs_as_shown() {
     (cd "$scratch/work" && PATH="$scratch/bin:$PATH" bash -o pipefail "$1.sh" </dev/null >"$1.actual" 2>&1) || true
     compare "$1.out" "$1.actual"
 }
-shown=0
-for example in "$scratch"/examples/*.sh "$scratch"/examples/page/*.sh; do
-    [ -f "$example" ] || continue
-    where=README.md
-    [[ $example != */page/* ]] || where=doc/a.1
-    check "$where: $(head -n 1 "$example")" runs_as_shown "${example%.sh}"
-    shown=$((shown + 1))
+# Each document must yield its examples: none found means the reading broke.
+for where in README.md doc/a.1; do
+    dir=$scratch/examples
+    [ "$where" = README.md ] || dir=$dir/page
+    examples=("$dir"/*.sh)
+    [ -f "${examples[0]}" ] || framework_failure "no console example found in $where"
+    for example in "${examples[@]}"; do
+        check "$where: $(head -n 1 "$example")" runs_as_shown "${example%.sh}"
+    done
 done
-[ "$shown" -ge 4 ] || framework_failure "$shown console examples found in README.md and doc/a.1; expected four at least"
 
 "$program" </dev/null >"$scratch/value" 2>&1
 od -An -tx1 "$scratch/value" | xargs >"$scratch/bytes"

@@ -14,8 +14,9 @@
 #   linkage=KIND        dynamic, against the platform's C library, or static,
 #                       a static PIE that needs no loader and no library
 #   pointer_size=N      the target's pointer size in bytes: ELF64 for 8
-#   start_file=PATH     the target C library's Scrt1.o, whose ELF machine
-#                       the binary must share
+#   start_file=PATH     the target C library's start file (glibc's Scrt1.o,
+#                       musl's rcrt1.o), whose ELF machine the binary must
+#                       share
 #   weak_settled=0|1    the linker settles undefined weak references
 #                       (-z nodynamic-undefined-weak), so none may be left
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
