@@ -41,8 +41,10 @@ namespace {
 using process::Input;
 using process::Output;
 
-// What a writes, byte for byte.
+// What a writes, byte for byte, and the fixed part of the line it writes to
+// standard error when it cannot: the C library's reason and a newline follow.
 constexpr std::string_view a_output = "0.12";
+constexpr std::string_view a_diagnostic_prefix = "a: write error: ";
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 std::string libc_probe = A_LIBC_PROBE;
@@ -455,7 +457,7 @@ void expect_diagnostic(const process::Result& r, const std::string& error)
     std::string reason;
     ASSERT_EQ(ask_probe({"message", error}, {}, reason), "");
     EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
-    EXPECT_EQ(r.err, "a: write error: " + reason + "\n");
+    EXPECT_EQ(r.err, std::string(a_diagnostic_prefix) + reason + "\n");
 }
 
 // Under the German locale, each case first proves its premise with the

@@ -6,18 +6,22 @@
 # binary: no loader, no library, no /dev, no locale data. As root it uses
 # chroot; otherwise a user namespace of its own (unshare -r), where the
 # kernel allows one.
-# Usage: empty_root.sh PROGRAM
+# Usage: empty_root.sh PROGRAM LIBC_PROBE
+#   LIBC_PROBE is tests/libc_probe.cpp built against the same C library,
+#   which gives the reason a full device must be reported with.
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 program=$1
+probe=$2
 make_scratch
 mkdir "$scratch/root"
 cp "$program" "$scratch/root/a" || framework_failure "cp $program"
 write_a_output "$scratch/value"
-printf 'a: write error: No space left on device\n' >"$scratch/no-space"
+reason=$(env -i "$probe" message ENOSPC) || framework_failure "$probe message ENOSPC"
+write_a_diagnostic "$scratch/no-space" "$reason"
 
 # An ordinary user's PATH on Debian lacks /usr/sbin, where chroot is.
 chroot=$(PATH=$PATH:/usr/sbin:/sbin command -v chroot) || lacking "chroot is not installed (Debian: coreutils)"

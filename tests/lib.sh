@@ -31,10 +31,14 @@
 passed=0
 failed=0
 
-# What a writes, byte for byte. Every shell check of its output compares
-# against a file that write_a_output makes.
+# What a writes, byte for byte, and the fixed part of the line it writes to
+# standard error when it cannot: the C library's reason and a newline follow.
+# Every shell check of either compares against a file made here.
 a_output=0.12
+a_diagnostic_prefix='a: write error: '
 write_a_output() { printf '%s' "$a_output" >"$1"; }
+# FILE REASON: the whole diagnostic for REASON.
+write_a_diagnostic() { printf '%s%s\n' "$a_diagnostic_prefix" "$2" >"$1"; }
 
 pass() {
     printf 'ok      %s\n' "$1"
