@@ -5,27 +5,34 @@
 # Reads a built binary, its object and the hardening probe with readelf, and
 # checks that each hardening property the build promises is really there,
 # and that the binary holds nothing that could make its output depend on
-# what it is given.
+# what it is given. Where this machine runs the binary itself, it also reads
+# the running process: a mark in the file proves nothing if start-up does
+# not act on it, so the pages RELRO covers must be read-only, the stack not
+# executable and the load address random, as the process has them.
 # Usage: hardening.sh KEY=VALUE... BINARY, with every key below given once:
-#   object=PATH         a's compiled object
-#   probe=PATH          tests/hardening_probe.cpp compiled with a's flags
-#   probe_max=PATH      the same compiled with the highest _FORTIFY_SOURCE
-#   build_type=NAME     the build type (CMake's configuration)
-#   linkage=KIND        dynamic, against the platform's C library, or static,
-#                       a static PIE that needs no loader and no library
-#   pointer_size=N      the target's pointer size in bytes: ELF64 for 8
-#   start_file=PATH     the target C library's start file (glibc's Scrt1.o,
-#                       musl's rcrt1.o), whose ELF machine the binary must
-#                       share
-#   weak_settled=0|1    the linker settles undefined weak references
-#                       (-z nodynamic-undefined-weak), so none may be left
+#   object=PATH          a's compiled object
+#   probe=PATH           tests/hardening_probe.cpp compiled with a's flags
+#   probe_unclashed=PATH the same with -fno-stack-clash-protection after them
+#   probe_flags=PATH     the same compiled with the build type's flags alone
+#   probe_max=PATH       the same compiled with the highest _FORTIFY_SOURCE
+#   build_type=NAME      the build type (CMake's configuration)
+#   linkage=KIND         dynamic, against the platform's C library, or static,
+#                        a static PIE that needs no loader and no library
+#   pointer_size=N       the target's pointer size in bytes: ELF64 for 8
+#   start_file=PATH      the target C library's start file (glibc's Scrt1.o,
+#                        musl's rcrt1.o), whose ELF machine the binary must
+#                        share
+#   live_maps=PATH|none  tests/live_maps.cpp built for this machine, which
+#                        gives the process's maps as it exits; none for a
+#                        build whose process this machine cannot read (a
+#                        cross build's runs inside an emulator)
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 declare -A option
-keys=(object probe probe_max build_type linkage pointer_size start_file weak_settled)
+keys=(object probe probe_unclashed probe_flags probe_max build_type linkage pointer_size start_file live_maps)
 while [ $# -gt 1 ]; do
     key=${1%%=*}
     [[ $1 == *=* && " ${keys[*]} " == *" $key "* ]] || framework_failure "unknown option '$1'; the keys are ${keys[*]}"
@@ -38,7 +45,6 @@ binary=$1
 for key in "${keys[@]}"; do
     [ -n "${option[$key]:-}" ] || framework_failure "no $key= given"
 done
-[[ ${option[weak_settled]} == [01] ]] || framework_failure "weak_settled=${option[weak_settled]}: 0 or 1"
 [[ ${option[linkage]} == @(dynamic|static) ]] || framework_failure "linkage=${option[linkage]}: dynamic or static"
 
 # readelf's words are matched below, so they must be its own: LANGUAGE would
@@ -76,8 +82,11 @@ read_elf object_notes -nW "${option[object]}"
 read_elf binary_notes -nW "$binary"
 read_elf start_header -hW "${option[start_file]}"
 read_elf probe_symbols -sW "${option[probe]}"
+read_elf probe_flags_symbols -sW "${option[probe_flags]}"
 read_elf probe_max_symbols -sW "${option[probe_max]}"
-for table in symbols object_symbols probe_symbols probe_max_symbols; do
+read_elf probe_code -x .text "${option[probe]}"
+read_elf probe_unclashed_code -x .text "${option[probe_unclashed]}"
+for table in symbols object_symbols probe_symbols probe_flags_symbols probe_max_symbols; do
     symbol_rows "$table"
 done
 
@@ -88,6 +97,7 @@ level_of() {
     echo "$level"
 }
 fortify_level=$(level_of probe_symbols "${option[probe]}")
+fortify_flags=$(level_of probe_flags_symbols "${option[probe_flags]}")
 fortify_max=$(level_of probe_max_symbols "${option[probe_max]}")
 
 field() { sed -n "s/^ *$1: *//p" "$scratch/$2"; }
@@ -120,6 +130,26 @@ is_dyn() { grep -Eq '^ *Type: +DYN ' "$scratch/header"; }
 has_pie_flag() { grep -Eq '\(FLAGS_1\) +Flags:.* PIE' "$scratch/dynamic"; }
 has_relro() { grep -Eq '^ *GNU_RELRO ' "$scratch/segments"; }
 binds_now() { grep -Eq '\(FLAGS\) +.*BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' "$scratch/dynamic"; }
+no_relro() { ! grep -Eq '^ *GNU_RELRO ' "$scratch/segments" || { grep GNU_RELRO "$scratch/segments"; return 1; }; }
+# PT_GNU_RELRO's start and size, in hexadecimal, without 0x.
+relro_range() { awk '$1 == "GNU_RELRO" { sub(/^0x/, "", $3); sub(/^0x/, "", $6); print $3, $6 }' "$scratch/segments"; }
+# The slots the loader writes an import's address into, full RELRO or not.
+imports_in_relro() {
+    local range start size slot slots=0 outside=()
+    range=$(relro_range)
+    [ -n "$range" ] || { echo "        no GNU_RELRO"; return 1; }
+    read -r start size <<<"$range"
+    while read -r slot; do
+        ((16#$slot >= 16#$start && 16#$slot < 16#$start + 16#$size)) || outside+=("$slot")
+        slots=$((slots + 1))
+    done < <(awk '$3 ~ /(GLOB_DAT|_J(U)?MP_SLOT)$/ { print $1 }' "$scratch/relocations")
+    [ "$slots" -gt 0 ] || { echo "        no import's slot found among the relocations"; return 1; }
+    [ ${#outside[@]} -eq 0 ] || { echo "        import slots outside GNU_RELRO: ${outside[*]}"; return 1; }
+}
+clash_protected() {
+    ! cmp -s "$scratch/probe_code" "$scratch/probe_unclashed_code" ||
+        { echo "        the probe's code is the same with and without -fstack-clash-protection"; return 1; }
+}
 # The flags column of GNU_STACK must read RW, not RWE.
 stack_not_executable() { grep -Eq '^ *GNU_STACK( +0x[0-9a-f]+){5} +RW +' "$scratch/segments"; }
 # The C library, and on some processors the dynamic loader itself, which
@@ -148,6 +178,9 @@ object_protected() { calls object_symbols '__stack_chk_fail(_local)?'; }
 probe_protected() { calls probe_symbols '__stack_chk_fail(_local)?'; }
 fortified_fully() {
     [ "$fortify_level" -eq "$fortify_max" ] || { echo "        level $fortify_level; the toolchain gives $fortify_max"; return 1; }
+}
+fortified_as_the_flags_ask() {
+    [ "$fortify_level" -eq "$fortify_flags" ] || { echo "        level $fortify_level; the flags alone give $fortify_flags"; return 1; }
 }
 uses_checked_printf() {
     undefined symbols | grep -Eqx '__v?printf_chk' || { echo "        a calls printf unchecked"; return 1; }
@@ -191,14 +224,27 @@ check "ELF class $class for pointers of ${option[pointer_size]} bytes" class_fit
 check "machine $machine, the target C library's" machine_fits
 check "ELF type DYN (position-independent executable)" is_dyn
 check "PIE flag in FLAGS_1" has_pie_flag
-check "GNU_RELRO segment" has_relro
-check "BIND_NOW (full RELRO)" binds_now
 check "GNU_STACK not executable" stack_not_executable
 if [ "${option[linkage]}" = static ]; then
     check "static: no program interpreter (PT_INTERP)" no_interpreter
     check "static: no NEEDED library" needs_nothing
+    # musl's start-up relocates a static PIE and never makes RELRO read-only,
+    # so the build must not carry a protection the process would not have.
+    check "static: no GNU_RELRO segment, which musl's start-up would leave writable" no_relro
+    skip "BIND_NOW" "by design: a static PIE has no imports to bind"
 else
     check "$libc the only NEEDED library, with at most the program's interpreter" needs_libc_alone
+    check "GNU_RELRO segment" has_relro
+    check "BIND_NOW (full RELRO)" binds_now
+    # Elsewhere the loader writes imports into a table of the machine's own
+    # that GNU ld leaves outside RELRO: MIPS's and HPPA's GOT, the PLT of
+    # SPARC, SuperH, RISC-V and Alpha.
+    case $machine in
+    "MIPS R3000" | HPPA | "Sparc v9" | "Renesas / SuperH SH" | RISC-V | Alpha)
+        skip "import slots in GNU_RELRO" "by design: $machine's loader binds imports in a table outside it"
+        ;;
+    *) check "every import's slot inside GNU_RELRO, so bound at start-up (BIND_NOW) and then read-only" imports_in_relro ;;
+    esac
 fi
 # g++ has no stack protector for these processors: CMakeLists.txt finds that
 # the flag only draws a warning and leaves it out.
@@ -209,11 +255,22 @@ HPPA | Alpha) skip "stack protector" "by design: g++ has none for $machine" ;;
     check "-fstack-protector-strong (the probe's int array and scalar are protected)" probe_protected
     ;;
 esac
-if [ "${option[weak_settled]}" = 1 ]; then
+# g++ 12 probes large frames on the others; on HPPA the stack grows up.
+case $machine in
+HPPA | MC68000 | RISC-V | "Renesas / SuperH SH")
+    skip "stack clash protection" "by design: g++ probes no static frame on $machine"
+    ;;
+*) check "stack clash protection (the probe's 256 KiB frame is probed: its code differs without it)" clash_protected ;;
+esac
+# GNU ld takes -z nodynamic-undefined-weak for these machines and warns
+# that it ignores it elsewhere. Which machine it is, not what CMake's check
+# found, decides: a check that wrongly said no must not turn this into a skip.
+case $machine in
+"Advanced Micro Devices X86-64" | "Intel 80386" | PowerPC | PowerPC64)
     check "no undefined weak reference left for the loader (-z nodynamic-undefined-weak)" no_unversioned_weak
-else
-    skip "undefined weak references" "the linker does not take -z nodynamic-undefined-weak"
-fi
+    ;;
+*) skip "undefined weak references" "by design: GNU ld ignores -z nodynamic-undefined-weak on $machine" ;;
+esac
 
 # The optimised build types fortify whatever the flags, at the highest level
 # the toolchain gives; in any other the flags choose.
@@ -225,10 +282,9 @@ if [ "$fortify_max" -eq 0 ]; then
     skip "_FORTIFY_SOURCE" "by design: this C library has none"
 elif $fortify_required; then
     check "_FORTIFY_SOURCE at level $fortify_max, the highest this toolchain gives, as ${option[build_type]} requires" fortified_fully
-elif [ "$fortify_level" -eq 0 ]; then
-    printf 'off     _FORTIFY_SOURCE: the flags of build type %s turn it off\n' "${option[build_type]}"
 else
-    printf 'note    _FORTIFY_SOURCE at level %s, as the flags of build type %s ask\n' "$fortify_level" "${option[build_type]}"
+    # A packager's hardening=-fortify must not be overridden.
+    check "_FORTIFY_SOURCE at level $fortify_flags, as the flags of build type ${option[build_type]} alone give" fortified_as_the_flags_ask
 fi
 if [ "$fortify_level" -gt 0 ]; then
     if calls probe_symbols '__v?printf_chk'; then
@@ -259,6 +315,79 @@ case $machine in
     ;;
 *) skip "CET instrumentation" "CET is x86's" ;;
 esac
+
+# What the running process has, read as it exits: what its start-up made
+# of the marks above.
+# NAME: where the kernel mapped the binary in the maps file NAME, in
+# hexadecimal: what it added to the addresses of the file's segments, from
+# the start of its mapping at offset 0 and the first segment's address (0
+# in a PIE).
+load_base() {
+    local path range perms offset name first
+    path=$(realpath "$binary")
+    first=$(awk '$1 == "LOAD" { sub(/^0x/, "", $3); print $3; exit }' "$scratch/segments")
+    while read -r range perms offset _ _ name; do
+        if [ "$name" = "$path" ] && [ "$offset" = 00000000 ]; then
+            printf '%x\n' $((16#${range%-*} - 16#$first / $(getconf PAGESIZE) * $(getconf PAGESIZE)))
+            return 0
+        fi
+    done <"$scratch/$1"
+    echo "        $path is not mapped at offset 0 in $1" >&2
+    return 1
+}
+# glibc's loader makes read-only the whole pages from RELRO's start to its
+# end, once it has relocated them: each must lie in a mapping that is not
+# writable.
+relro_in_force() {
+    local base start size page first last covered range perms rest
+    base=$(load_base maps)
+    read -r start size <<<"$(relro_range)"
+    page=$(getconf PAGESIZE)
+    first=$(((16#$base + 16#$start) / page * page))
+    last=$(((16#$base + 16#$start + 16#$size) / page * page))
+    ((first < last)) || { echo "        GNU_RELRO covers no whole page: nothing is protected"; return 1; }
+    covered=$first
+    while read -r range perms rest; do
+        ((16#${range%-*} <= covered && covered < 16#${range#*-})) || continue
+        [ "${perms:1:1}" = - ] || { echo "        $range $perms holds RELRO pages, and is writable"; return 1; }
+        covered=$((16#${range#*-}))
+        ((covered < last)) || return 0
+    done <"$scratch/maps"
+    printf '        the RELRO pages from %x on are not mapped\n' "$covered"
+    return 1
+}
+stack_not_executable_live() {
+    local range perms rest found=0
+    while read -r range perms rest; do
+        [ "${rest##* }" = "[stack]" ] || continue
+        found=1
+        [ "${perms:2:1}" = - ] || { echo "        [stack] is mapped $perms"; return 1; }
+    done <"$scratch/maps"
+    [ "$found" = 1 ] || { echo "        no [stack] among the mappings"; return 1; }
+}
+loaded_at_random() {
+    local one two
+    one=$(load_base maps) && two=$(load_base maps_again) || return 1
+    [ "$one" != "$two" ] || { echo "        loaded at $one both times"; return 1; }
+}
+if [ "${option[live_maps]}" = none ]; then
+    skip "the running process" "by design: a cross build's a runs inside an emulator, whose process is the emulator's"
+else
+    for run in maps maps_again; do
+        "${option[live_maps]}" "$binary" >"$scratch/$run" 2>"$scratch/$run.err" ||
+            framework_failure "cannot read the running process: $(<"$scratch/$run.err")"
+    done
+    if has_relro; then
+        check "running: the pages GNU_RELRO covers are read-only once start-up is done" relro_in_force
+    fi
+    check "running: the stack is not executable" stack_not_executable_live
+    # The process's personality, in hexadecimal; ADDR_NO_RANDOMIZE is 0x0040000.
+    if [ "$(cat /proc/sys/kernel/randomize_va_space)" = 0 ] || (((16#$(cat /proc/self/personality) & 0x40000) != 0)); then
+        skip "running: a random load address" "by design: address randomisation is off here"
+    else
+        check "running: loaded at a random address (two runs, two addresses)" loaded_at_random
+    fi
+fi
 
 check "reads nothing: no getenv, setlocale, read, scanf, fesetround or their kin in the binary" reads_nothing
 check "formats at run time: the binary holds %.2f, and no $a_output" formats_at_run_time

@@ -12,7 +12,14 @@
 //   -fstack-protector does not: only the first makes it call
 //   __stack_chk_fail;
 // - a_probe_printf calls printf as a does, so that it calls the checked form
-//   wherever these flags and the C library give one.
+//   wherever these flags and the C library give one;
+// - a_probe_large_frame has a frame far larger than a page, which
+//   -fstack-clash-protection must probe page by page as it grows, where
+//   the processor has that protection: compiled once more without it, its
+//   code must differ. a's own frame is too small to show it. Its 256 KiB
+//   pass AArch64's guard of 64 KiB, below which frames go unprobed; its
+//   words, unlike bytes, leave -fstack-protector's choice to the probe
+//   above.
 // Compiled once more with the highest level of _FORTIFY_SOURCE asked for, its
 // symbol tells the most that this compiler and C library can give. It
 // includes C headers alone, as a does: musl has no C++ library.
@@ -33,6 +40,7 @@ const int A_SYMBOL_FOR(A_FORTIFY_LEVEL) = A_FORTIFY_LEVEL;
 void a_probe_escape(int* address);
 int a_probe_protected();
 int a_probe_printf(double value);
+int a_probe_large_frame();
 
 int a_probe_protected()
 {
@@ -46,5 +54,12 @@ int a_probe_protected()
 int a_probe_printf(double value)
 {
     return printf("%.2f", value);
+}
+
+int a_probe_large_frame()
+{
+    int words[64 * 1024];
+    a_probe_escape(words);
+    return words[0];
 }
 }
