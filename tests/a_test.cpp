@@ -48,7 +48,7 @@ constexpr std::string_view a_diagnostic_prefix = "a: write error: ";
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 std::string libc_probe = A_LIBC_PROBE;
-std::size_t stated_stack_kib = 0;  // 0: no more than /bin/true needs
+std::size_t stated_stack_kib = 0;  // the stack limit the build states a needs, in KiB
 
 // Run through valgrind, an emulator or the like rather than directly.
 bool wrapped()
@@ -744,18 +744,46 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
     EXPECT_EQ(r.err, "");
 }
 
-// --- Stack: a needs no more of it than the least a dynamically linked
-// program needs, so that a small limit never ends a where others run. ---
+// --- Stack: the limit the build states holds as users start a, with
+// address-space randomisation on, an ordinary environment and arguments. ---
 
-// With address-space randomisation off, the stack a start-up needs is the
-// same on every run, so the smallest limit under which a program still runs
-// is exact: 0 if none up to a generous bound does.
-std::size_t smallest_stack_kib(const std::string& path, bool writes_value)
+// A user's start puts more on the stack than an empty one: the environment
+// (a login shell's ordinary one is some 2 KiB), the arguments and the
+// program's path, which together may take this much.
+constexpr std::size_t users_strings = 4096;
+
+// The kernel moves a program's first stack pointer down by a random amount
+// below the strings, up to this much; 0 where these tests do not know it.
+// x86's arch_align_stack takes up to 8 KiB, and 16 bytes of alignment that
+// keep the whole within it; arm64's a page.
+std::size_t largest_random_offset()
 {
+#if defined(__x86_64__) || defined(__i386__)
+    return 8192;
+#elif defined(__aarch64__)
+    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+#else
+    return 0;
+#endif
+}
+
+// With address-space randomisation off, the stack a start needs is the
+// same on every run, so the smallest limit under which a program still
+// runs is exact: 0 if none up to a generous bound does. PAD bytes of
+// environment stand in for what a user's start adds, strings and random
+// offset alike, since both lie above what the start-up itself uses.
+std::size_t smallest_stack_kib(const std::string& path, bool writes_value, std::size_t pad)
+{
+    const std::string name = "A_TEST_PAD=";
+    std::vector<std::string> env;
+    if (pad > 0) {
+        // The variable's pointer and its NUL are on the stack too.
+        env.push_back(name + std::string(pad - name.size() - 1 - sizeof(char*), 'x'));
+    }
     for (std::size_t kib = 4; kib <= 256; ++kib) {
         process::Invocation s;
         s.command = {path};
-        s.env = std::vector<std::string>{};
+        s.env = env;
         s.stack_limit = kib * 1024;
         s.fixed_layout = true;
         const auto r = process::run(s);
@@ -764,6 +792,37 @@ std::size_t smallest_stack_kib(const std::string& path, bool writes_value)
         }
     }
     return 0;
+}
+
+// An environment as a login shell on Debian gives one, of about 2 KiB.
+std::vector<std::string> login_environment()
+{
+    std::vector<std::string> env = {
+        "SHELL=/bin/bash",
+        "PWD=/home/someone/src/project",
+        "LOGNAME=someone",
+        "XDG_SESSION_TYPE=tty",
+        "HOME=/home/someone",
+        "LANG=en_GB.UTF-8",
+        "TERM=xterm-256color",
+        "USER=someone",
+        "SHLVL=1",
+        "XDG_SESSION_ID=3",
+        "XDG_RUNTIME_DIR=/run/user/1000",
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
+        "MAIL=/var/mail/someone",
+        "PATH=/home/someone/.local/bin:/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games",
+        "OLDPWD=/home/someone",
+        "_=/home/someone/.local/bin/a",
+    };
+    // What a colourful ls adds, to make up the 2 KiB, pointers included.
+    std::size_t size = 0;
+    for (const auto& v : env) {
+        size += v.size() + 1 + sizeof(char*);
+    }
+    const std::string name = "LS_COLORS=";
+    env.push_back(name + std::string(2048 - size - name.size() - 1 - sizeof(char*), ':'));
+    return env;
 }
 
 // a and true, started through links of the same name length: the kernel puts
@@ -778,6 +837,13 @@ protected:
 #ifdef A_SANITIZED
         GTEST_SKIP() << "SKIPPED: the sanitizers' runtime needs a stack of its own";
 #endif
+        if (largest_random_offset() == 0) {
+            GTEST_SKIP() << "SKIPPED: by design: these tests do not know how far this machine's kernel moves the "
+                            "first stack pointer at random";
+        }
+        if (stated_stack_kib == 0) {
+            GTEST_FAIL() << "no --stack-kib: the build must state the stack limit a needs";
+        }
         true_ = process::find_in_path("true");
         if (true_.empty()) {
             SKIP_FOR_LACK_OF("true is not on PATH (Debian: coreutils)");
@@ -809,21 +875,51 @@ protected:
     std::filesystem::path dir_;
 };
 
-// The dynamic build states that a needs no more than /bin/true; the static
-// one, whose C library's float conversion keeps a larger array on the
-// stack, states its exact figure.
-TEST_F(Stack, NeedsWhatTheBuildStates)
+// The figure the build states is the least limit that never fails a user's
+// start: what the start needs with the environment, arguments and path a
+// user gives it, and the kernel's largest random offset, on top. A glibc
+// build, which the loader links as it links /bin/true, needs no more than
+// /bin/true measured the same way.
+TEST_F(Stack, StatedLimitIsWhatUsersNeed)
 {
-    const std::size_t floor = smallest_stack_kib((dir_ / "t").string(), false);
-    const std::size_t need = smallest_stack_kib((dir_ / "a").string(), true);
-    ASSERT_NE(floor, 0U) << true_ << " did not run under any stack limit up to 256 KiB";
-    EXPECT_NE(need, 0U) << "a did not run under any stack limit up to 256 KiB";
-    if (stated_stack_kib != 0) {
-        EXPECT_EQ(need, stated_stack_kib) << "a needs a stack limit of " << need << " KiB; the build states "
-                                          << stated_stack_kib << " KiB (" << true_ << " needs " << floor << " KiB)";
-    } else {
-        EXPECT_LE(need, floor) << "a needs a stack limit of " << need << " KiB, " << true_ << " " << floor << " KiB";
+    const std::size_t pad = users_strings + largest_random_offset();
+    const std::size_t need = smallest_stack_kib((dir_ / "a").string(), true, 0);
+    const std::size_t users = smallest_stack_kib((dir_ / "a").string(), true, pad);
+    const std::size_t true_users = smallest_stack_kib((dir_ / "t").string(), false, pad);
+    ASSERT_NE(true_users, 0U) << true_ << " did not run under any stack limit up to 256 KiB";
+    ASSERT_NE(users, 0U) << "a did not run under any stack limit up to 256 KiB";
+    EXPECT_EQ(users, stated_stack_kib) << "a needs a stack limit of " << users << " KiB for a user's start (" << need
+                                       << " KiB with an empty environment and a fixed layout); the build states "
+                                       << stated_stack_kib << " KiB";
+    if (libc_is_glibc()) {
+        EXPECT_LE(users, true_users) << "a needs a stack limit of " << users << " KiB, " << true_ << " " << true_users
+                                     << " KiB";
     }
+}
+
+// The same, shown directly: many starts at the stated limit, with the
+// layout random as users have it, a login shell's environment and some
+// arguments, and not one may fail.
+TEST_F(Stack, StatedLimitHoldsUnderRandomisation)
+{
+    constexpr int starts = 200;
+    int failed = 0;
+    std::string first_failure;
+    for (int i = 0; i < starts; ++i) {
+        process::Invocation s;
+        s.command = {(dir_ / "a").string()};
+        s.args = {"--help", "some argument", std::string(64, 'x')};
+        s.env = login_environment();
+        s.stack_limit = stated_stack_kib * 1024;
+        const auto r = process::run(s);
+        if (!r.exited(0) || r.out != a_output) {
+            if (failed++ == 0) {
+                first_failure = r.describe();
+            }
+        }
+    }
+    EXPECT_EQ(failed, 0) << failed << " of " << starts << " starts failed at the stated limit of " << stated_stack_kib
+                         << " KiB; the first " << first_failure;
 }
 
 std::string joined(const std::vector<std::string>& words)
