@@ -38,24 +38,31 @@ ci_missing() {
 # Installs those of the named packages that are missing. As root it updates
 # apt's lists only when there is something to install, and waits for an apt
 # or dpkg that is already running rather than failing on its lock. Anyone
-# else is told what is missing and the command that installs it.
+# else is told what is missing and the commands that install it. A package
+# of another architecture (musl-dev:arm64) needs that architecture known to
+# dpkg first.
 ci_install() {
-    local missing
+    local missing package arch native add=()
     read -ra missing <<<"$(ci_missing "$@")"
     ((${#missing[@]})) || return 0
+    native=$(dpkg --print-architecture)
+    for package in "${missing[@]}"; do
+        arch=${package#*:}
+        if [ "$arch" = "$package" ] || [ "$arch" = "$native" ] || [[ " ${add[*]} " == *" $arch "* ]]; then
+            continue
+        fi
+        dpkg --print-foreign-architectures | grep -qx "$arch" || add+=("$arch")
+    done
     if [ "$(id -u)" -ne 0 ]; then
-        echo "${0##*/}: missing ${missing[*]}; as root: apt-get update && apt-get install ${missing[*]}" >&2
+        local steps=()
+        for arch in "${add[@]}"; do steps+=("dpkg --add-architecture $arch"); done
+        steps+=("apt-get update" "apt-get install ${missing[*]}")
+        echo "${0##*/}: missing ${missing[*]}; as root: $(printf '%s && ' "${steps[@]}" | sed 's/ && $//')" >&2
         return 1
     fi
     printf '\n=== install %s\n' "${missing[*]}"
-    # A package of another architecture (musl-dev:arm64) needs that
-    # architecture known to dpkg first.
-    local package arch
-    for package in "${missing[@]}"; do
-        arch=${package#*:}
-        [ "$arch" != "$package" ] || continue
-        [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --print-foreign-architectures | grep -qx "$arch" ||
-            dpkg --add-architecture "$arch" || return 1
+    for arch in "${add[@]}"; do
+        dpkg --add-architecture "$arch" || return 1
     done
     local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600)
     "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
