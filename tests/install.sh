@@ -5,8 +5,10 @@
 # Installs the build into a scratch prefix, directly and staged through
 # DESTDIR, checks what lands where, and runs the installed program: the whole
 # black-box suite where there is one, or else once, checking its output.
-# Usage: install.sh CMAKE BUILD_DIR SOURCE_DIR suite A_TEST [ARGUMENTS...]
-#        install.sh CMAKE BUILD_DIR SOURCE_DIR run [EMULATOR...]
+# BINDIR and MANDIR are the build's CMAKE_INSTALL_BINDIR and
+# CMAKE_INSTALL_MANDIR, which a packager may set: the files must land there.
+# Usage: install.sh CMAKE BUILD_DIR SOURCE_DIR BINDIR MANDIR suite A_TEST [ARGUMENTS...]
+#        install.sh CMAKE BUILD_DIR SOURCE_DIR BINDIR MANDIR run [EMULATOR...]
 # The installed program's path is appended to the suite's or the emulator's
 # command line.
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
@@ -17,19 +19,27 @@ set -uo pipefail
 cmake=$1
 build=$2
 source=$3
-mode=$4
-shift 4
+bindir=$4
+mandir=$5
+mode=$6
+shift 6
 case $mode in
 suite | run) ;;
 *) framework_failure "unknown mode $mode" ;;
 esac
+if [ -z "$bindir" ] || [ -z "$mandir" ]; then framework_failure "no BINDIR or MANDIR given"; fi
+# An absolute directory is not under the prefix: installing there would
+# write into the live system.
+for dir in "$bindir" "$mandir"; do
+    [[ $dir != /* ]] || skip_by_design "$dir is absolute, so installing there would write outside the scratch prefix"
+done
 make_scratch
 prefix=$scratch/prefix
 stage=$scratch/stage
 
 holds_both() {
-    [ -x "$1/bin/a" ] || { echo "        no executable $1/bin/a"; return 1; }
-    cmp "$source/doc/a.1" "$1/share/man/man1/a.1"
+    [ -x "$1/$bindir/a" ] || { echo "        no executable $1/$bindir/a"; return 1; }
+    cmp "$source/doc/a.1" "$1/$mandir/man1/a.1"
 }
 # One component for everything installed, so that a test can install into a
 # scratch prefix without overwriting install_manifest.txt, the record of a
@@ -43,19 +53,19 @@ installs_staged() {
     holds_both "$stage/usr"
 }
 suite_passes() {
-    "$@" "$prefix/bin/a"
+    "$@" "$prefix/$bindir/a"
 }
 writes_the_value() {
     local status=0
-    "$@" "$prefix/bin/a" >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+    "$@" "$prefix/$bindir/a" >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
     [ "$status" -eq 0 ] || { echo "        exited with status $status"; return 1; }
     write_a_output "$scratch/expected"
     compare "$scratch/expected" "$scratch/out"
     compare /dev/null "$scratch/err"
 }
 
-check "installs bin/a and share/man/man1/a.1 under a prefix" installs_to_prefix
-check "installs usr/bin/a and usr/share/man/man1/a.1 staged with DESTDIR" installs_staged
+check "installs $bindir/a and $mandir/man1/a.1 under a prefix" installs_to_prefix
+check "installs usr/$bindir/a and usr/$mandir/man1/a.1 staged with DESTDIR" installs_staged
 if [ "$mode" = suite ]; then
     check "the black-box suite passes against the installed a" suite_passes "$@"
 else
@@ -70,8 +80,8 @@ if ! command -v man >/dev/null; then
 fi
 man_finds_the_page() {
     local found
-    found=$(MANPATH="$prefix/share/man" man -w a)
-    [ "$found" = "$prefix/share/man/man1/a.1" ] || { echo "        man -w a found '$found'"; return 1; }
+    found=$(MANPATH="$prefix/$mandir" man -w a)
+    [ "$found" = "$prefix/$mandir/man1/a.1" ] || { echo "        man -w a found '$found'"; return 1; }
 }
 check "man finds the installed page" man_finds_the_page
 finish
