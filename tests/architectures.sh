@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# An architecture is declared by its toolchain file alone; HACKING.md's
-# table, which says what differs on each, must have one row for each file
-# and no other, its CI column must say "runs" exactly where the file names
-# an emulator, and "static" exactly where the file sets A_CROSS_STATIC.
+# An architecture is declared by its line in cmake/architectures.txt alone;
+# HACKING.md's table, which says what differs on each, must have one row
+# for each line and no other, in the same order, its CI column must say
+# "runs" exactly where the line names an emulator, and "static" exactly
+# where the line says static.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -17,41 +18,39 @@ rows=$(awk '$0 == "<!-- ci: architectures -->" { found = 1; next }
     found && /^\|/ { table = 1; if ($0 ~ /^\| `/) print; next }
     found && (table || NF > 0) { exit }' "$source/HACKING.md")
 [ -n "$rows" ] || framework_failure "no table after <!-- ci: architectures --> in HACKING.md"
-files=("$source"/cmake/toolchains/*.cmake)
-[ -f "${files[0]}" ] || framework_failure "no toolchain file in $source/cmake/toolchains"
+lines=$(architectures "$source") || framework_failure "cmake/architectures.txt cannot be read"
+[ -n "$lines" ] || framework_failure "cmake/architectures.txt names no architecture"
 
-declare -A in_table
+# shellcheck disable=SC2016 # the backquotes are Markdown's
+table_arches=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$rows")
+file_arches=$(awk '{ print $1 }' <<<"$lines")
+if [ "$table_arches" = "$file_arches" ]; then
+    pass "HACKING.md's table has a row for each line of cmake/architectures.txt, in its order"
+else
+    fail "HACKING.md's table and cmake/architectures.txt name other architectures:"
+    diff <(echo "$file_arches") <(echo "$table_arches") | sed 's/^/        /'
+fi
+
+declare -A ci_of
 while IFS= read -r row; do
-    # shellcheck disable=SC2016 # the backquotes are Markdown's
+    # shellcheck disable=SC2016
     arch=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
-    ci=$(awk -F' *\\| *' '{ print $3 }' <<<"$row")
-    in_table[$arch]=1
-    file="$source/cmake/toolchains/$arch.cmake"
-    if [ ! -f "$file" ]; then
-        fail "HACKING.md has a row for $arch, but there is no cmake/toolchains/$arch.cmake"
-        continue
-    fi
-    if grep -qx 'set(A_CROSS_STATIC ON)' "$file"; then
-        if [[ $ci == *static* ]]; then pass "$arch: its static build too"; else
-            fail "$arch: its toolchain file sets A_CROSS_STATIC, but its row says: $ci"
-        fi
-    elif [[ $ci == *static* ]]; then
-        fail "$arch: its toolchain file does not set A_CROSS_STATIC, but its row says: $ci"
-    fi
-    if grep -q '^set(CMAKE_CROSSCOMPILING_EMULATOR ' "$file"; then
-        if [[ $ci == runs* ]]; then pass "$arch: runs under its emulator"; else
-            fail "$arch: its toolchain file names an emulator, but its row says: $ci"
-        fi
-    elif [[ $ci != runs* ]]; then
-        pass "$arch: names no emulator, and its row says: $ci"
-    else
-        fail "$arch: its toolchain file names no emulator, but its row says: $ci"
-    fi
+    ci_of[$arch]=$(awk -F' *\\| *' '{ print $3 }' <<<"$row")
 done <<<"$rows"
-
-for file in "${files[@]}"; do
-    arch=${file##*/}
-    arch=${arch%.cmake}
-    [ -n "${in_table[$arch]:-}" ] || fail "cmake/toolchains/$arch.cmake has no row in HACKING.md's table of architectures"
-done
+while read -r arch emulator static; do
+    [ -n "${ci_of[$arch]+set}" ] || continue
+    ci=${ci_of[$arch]}
+    if [ "$emulator" = - ] && [[ $ci == runs* ]]; then
+        fail "$arch: its line names no emulator, but its row says: $ci"
+    elif [ "$emulator" != - ] && [[ $ci != runs* ]]; then
+        fail "$arch: its line names $emulator, but its row says: $ci"
+    else
+        pass "$arch: the row's CI column agrees with its emulator, $emulator"
+    fi
+    if [ "$static" = static ] && [[ $ci != *static* ]]; then
+        fail "$arch: its line says static, but its row says: $ci"
+    elif [ "$static" != static ] && [[ $ci == *static* ]]; then
+        fail "$arch: its line has no static build, but its row says: $ci"
+    fi
+done <<<"$lines"
 finish

@@ -130,18 +130,49 @@ doc_block_packages() {
     printf '%s\n' "$list"
 }
 
-# Every package that the documents' install lines name, and the cross
-# compilers that the toolchain files name: what CI installs, one line. Run
-# from the top of the tree.
+# The lines of cmake/architectures.txt under the directory given, as
+# "ARCH EMULATOR STATIC", or a failure where one is not of that form.
+architectures() {
+    awk '/^#/ || !NF { next }
+        NF != 3 || $3 !~ /^(static|-)$/ { printf "%s: line %d: not ARCH EMULATOR static|-: %s\n", FILENAME, FNR, $0 > "/dev/stderr"; bad = 1 }
+        { print $1, $2, $3 }
+        END { exit bad }' "$1/cmake/architectures.txt"
+}
+
+# ARCH: its GNU triplet, which Debian knows (dpkg-dev).
+triplet() {
+    local found
+    found=$(dpkg-architecture -a"$1" -qDEB_HOST_GNU_TYPE 2>/dev/null) || found=
+    [ -n "$found" ] || { echo "${0##*/}: dpkg-architecture knows no architecture $1" >&2; return 1; }
+    echo "$found"
+}
+
+# What the cross builds of the architectures named need, one line: qemu,
+# each cross compiler (its package is g++-TRIPLET, with - for _) and, for
+# a static build, that architecture's musl.
+cross_packages() {
+    local arch static list=(qemu-user) wanted=" $* "
+    while read -r arch _ static; do
+        [[ $wanted == *" $arch "* ]] || continue
+        list+=("g++-$(triplet "$arch" | tr _ -)") || return 1
+        [ "$static" != static ] || list+=("musl-dev:$arch")
+    done < <(architectures .)
+    echo "${list[*]}"
+}
+
+# Every package that the documents' install lines name, and what the cross
+# builds of every architecture need: what CI installs, one line. Run from
+# the top of the tree.
 listed_packages() {
-    local program users static checks ci_only cross
+    local program users static checks ci_only cross all=()
+    read -ra all <<<"$(architectures . | awk '{ print $1 }' | paste -sd ' ')"
+    [ ${#all[@]} -gt 0 ] || { echo "${0##*/}: cmake/architectures.txt names no architecture" >&2; return 1; }
     program=$(doc_block_packages README.md prerequisites-program) &&
         users=$(doc_block_packages README.md prerequisites) &&
         static=$(doc_block_packages README.md prerequisites-static) &&
         checks=$(doc_block_packages HACKING.md check-packages) &&
         ci_only=$(doc_block_packages HACKING.md ci-packages) &&
-        cross=$(.ci/cross --packages) || return 1
-    [ -n "$cross" ] || { echo "${0##*/}: .ci/cross --packages named nothing" >&2; return 1; }
+        cross=$(cross_packages "${all[@]}") || return 1
     tr -s ' ' '\n' <<<"$program $users $static $checks $ci_only $cross" | awk 'NF && !seen[$0]++' | paste -sd ' '
 }
 
