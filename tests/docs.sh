@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# What the documents say of a, checked against the program itself:
-# README.md, doc/a.1, doc/README-static.md and bench/README.md.
+# What the documents say of a, checked against the program and its C
+# library: README.md, doc/a.1, doc/README-static.md and bench/README.md.
 # - Every console example of the README and a(1) is run, a line starting
 #   "$ " being a command and the lines after it what it prints (standard
 #   output and standard error together), with the program as build/a and as
@@ -18,21 +18,27 @@
 #   is the one a gives in the case that its sentence, or its entry, describes:
 #   the bytes written, not written, or a ended by SIGPIPE, as bash and dash
 #   report it.
+# - Each error text that a(1)'s DIAGNOSTICS pairs with an errno's name is
+#   the C library's, as the libc probe gives it in English: glibc's entries
+#   where the build is glibc's, and where it is musl's, musl's texts, which
+#   the page says are glibc's but for those it names.
 # - The only rounding README.md and a(1) may claim is to nearest.
 # - A static build states the stack limit its program needs, which the
 #   README and the static binary's README must give as the build does.
 # Each check lists the phrases it knows where it reads them; a claim that
 # none of them classifies, or a document that cannot be read, fails.
-# Usage: docs.sh SOURCE_DIR PROGRAM [STATIC_STACK_KIB]
+# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE [STATIC_STACK_KIB]
+#   LIBC_PROBE is tests/libc_probe.cpp built against PROGRAM's C library.
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-[ $# -ge 2 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM [STATIC_STACK_KIB]"
+[ $# -ge 3 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE [STATIC_STACK_KIB]"
 source=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-stack_kib=${3:-}
+probe=$3
+stack_kib=${4:-}
 readme=$source/README.md
 page=$source/doc/a.1
 documents=(README.md doc/a.1 doc/README-static.md bench/README.md)
@@ -357,6 +363,72 @@ for document in README.md doc/a.1; do
         check "$document: '$words' is rounding to nearest" to_nearest "$words"
     done 3< <(roundings "$(sentences_of "$document")")
 done
+
+# a(1)'s DIAGNOSTICS pairs each error text with its errno's name, as
+# .BR "TEXT" " (NAME)", for the C library that the text before it names.
+# Writes LIBRARY, NAME and TEXT, split by tabs; LIBRARY is unreadable where
+# a line names an errno in another form, or a .TP entry names none, and
+# unclassified where no library has been named.
+diagnostics_claims() {
+    sed -n '/^\.SH DIAGNOSTICS$/,/^\.SH /p' "$page" | awk '
+        { tagged = previous == ".TP"; previous = $0 }
+        /^\.\\"/ || /^\.SH / { next }
+        /\(E[A-Z0-9]+\)/ {
+            if ($0 !~ /^\.BR "[^"]+" " \(E[A-Z0-9]+\)[.,;:]?"$/) { print "unreadable\t-\t" $0; next }
+            text = $0; sub(/^\.BR "/, "", text); sub(/" ".*/, "", text)
+            name = $0; sub(/.*\(/, "", name); sub(/\).*/, "", name)
+            print (library == "" ? "unclassified" : library) "\t" name "\t" text
+            next
+        }
+        tagged { print "unreadable\t-\t" $0; next }
+        /GNU C library/ { library = "glibc" }
+        /musl/ { library = "musl" }'
+}
+diagnostics_claims >"$scratch/claim/diagnostics" || framework_failure "cannot read doc/a.1's DIAGNOSTICS"
+libc=$(env -i "$probe" name) || framework_failure "$probe name failed"
+case $libc in glibc | musl) ;; *) framework_failure "$probe names its C library '$libc'" ;; esac
+# NAME TEXT: TEXT is the C library's text for NAME, in English.
+is_the_libc_text() {
+    env -i "$probe" message "$1" >"$scratch/claim/libc-text"
+    printf '%s' "$2" >"$scratch/claim/page-text"
+    compare "$scratch/claim/libc-text" "$scratch/claim/page-text"
+}
+unread_diagnostic() {
+    case $1 in
+    unreadable) echo '        a .TP entry, or a line naming an errno, that is not .BR "TEXT" " (NAME)"' ;;
+    *) echo "        no C library is named before it" ;;
+    esac
+    return 1
+}
+names_once() {
+    local repeated
+    repeated=$(awk -F '\t' '$1 == "glibc" || $1 == "musl" { print $1 " " $2 }' "$scratch/claim/diagnostics" | sort | uniq -d)
+    [ -z "$repeated" ] || { echo "        named twice: $repeated"; return 1; }
+}
+check "doc/a.1 names each errno once for each C library" names_once
+check "doc/a.1 gives the GNU C library's texts" states "$scratch/claim/diagnostics" glibc
+declare -A musl_text
+while IFS=$'\t' read -r library name text <&3; do
+    case $library in
+    glibc) [ "$libc" != glibc ] || check "doc/a.1: '$text' is glibc's text for $name" is_the_libc_text "$name" "$text" ;;
+    musl) musl_text[$name]=$text ;;
+    *) check "doc/a.1: DIAGNOSTICS, '$text'" unread_diagnostic "$library" ;;
+    esac
+done 3<"$scratch/claim/diagnostics"
+# musl's texts are glibc's but for those the page gives as musl's.
+if [ "$libc" = glibc ] && ((${#musl_text[@]})); then
+    echo "        doc/a.1: musl's texts are checked by a build against musl, as the static preset's"
+elif [ "$libc" = musl ]; then
+    while IFS=$'\t' read -r library name text <&3; do
+        [ "$library" = glibc ] || continue
+        check "doc/a.1: '${musl_text[$name]:-$text}' is musl's text for $name" \
+            is_the_libc_text "$name" "${musl_text[$name]:-$text}"
+        unset "musl_text[$name]"
+    done 3<"$scratch/claim/diagnostics"
+    for name in "${!musl_text[@]}"; do
+        check "doc/a.1: '${musl_text[$name]}' is musl's text for $name" is_the_libc_text "$name" "${musl_text[$name]}"
+    done
+fi
 
 if [ -n "$stack_kib" ]; then
     # The figure may be broken across lines, as Markdown lets it be.
