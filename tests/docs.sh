@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# What the documents say of a, checked against the program and its C
-# library: README.md, doc/a.1, doc/README-static.md and bench/README.md.
+# What the documents say of a, checked against the program, its C library
+# and its install: README.md, doc/a.1, doc/README-static.md and
+# bench/README.md.
 # - Every console example of the README and a(1) is run, a line starting
 #   "$ " being a command and the lines after it what it prints (standard
 #   output and standard error together), with the program as build/a and as
@@ -22,23 +23,31 @@
 #   the C library's, as the libc probe gives it in English: glibc's entries
 #   where the build is glibc's, and where it is musl's, musl's texts, which
 #   the page says are glibc's but for those it names.
+# - Every installed path that README.md and doc/README-static.md name is
+#   one that this build's install writes; one it lacks is allowed only
+#   where the document says it is the static build's, and never in the
+#   static build.
 # - The only rounding README.md and a(1) may claim is to nearest.
 # - A static build states the stack limit its program needs, which the
 #   README and the static binary's README must give as the build does.
 # Each check lists the phrases it knows where it reads them; a claim that
 # none of them classifies, or a document that cannot be read, fails.
-# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE [STATIC_STACK_KIB]
-#   LIBC_PROBE is tests/libc_probe.cpp built against PROGRAM's C library.
+# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR [STATIC_STACK_KIB]
+#   LIBC_PROBE is tests/libc_probe.cpp built against PROGRAM's C library;
+#   BUILD_DIR is the build of PROGRAM, which CMAKE installs into a scratch
+#   prefix; STATIC_STACK_KIB is given by, and only by, the static build.
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-[ $# -ge 3 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE [STATIC_STACK_KIB]"
+[ $# -ge 5 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR [STATIC_STACK_KIB]"
 source=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 probe=$3
-stack_kib=${4:-}
+cmake=$4
+build=$5
+stack_kib=${6:-}
 readme=$source/README.md
 page=$source/doc/a.1
 documents=(README.md doc/a.1 doc/README-static.md bench/README.md)
@@ -429,6 +438,76 @@ elif [ "$libc" = musl ]; then
         check "doc/a.1: '${musl_text[$name]}' is musl's text for $name" is_the_libc_text "$name" "${musl_text[$name]}"
     done
 fi
+
+# The installed paths that the documents name: under a prefix (PREFIX/,
+# ~/.local/, $HOME/.local/, /usr/local/, /usr/), or bin/... and share/...
+# alone, relative to one. A path is said to be the static build's where
+# "static build" comes before it in its clause (to a semicolon or a colon).
+# Writes the path below the prefix, whether it is said to be the static
+# build's (1 or 0), and the words, split by tabs.
+install_paths() {
+    awk -F '\t' '
+        function emit(path, before,   rel, i) {
+            rel = path
+            for (i = 1; i in prefixes; i++)
+                if (index(path "/", prefixes[i]) == 1) { rel = substr(path "/", length(prefixes[i]) + 1); break }
+            sub(/[.\/]+$/, "", rel)
+            if (rel != "") print rel "\t" (index(tolower(before), "static build") > 0) "\t" path
+        }
+        BEGIN { split("PREFIX/ ~/.local/ $HOME/.local/ /usr/local/ /usr/", prefixes, " ") }
+        {
+            n = split($4, clauses, /[;:] /)
+            for (k = 1; k <= n; k++) {
+                s = clauses[k]
+                while (match(s, /(PREFIX|~\/\.local|\$HOME\/\.local|\/usr\/local|\/usr)\/[A-Za-z0-9._\/-]*/)) {
+                    emit(substr(s, RSTART, RLENGTH), substr(s, 1, RSTART - 1))
+                    s = substr(s, 1, RSTART - 1) "#" substr(s, RSTART + RLENGTH)
+                }
+                while (match(s, /(^|[ `(])(bin|share)\/[A-Za-z0-9._\/-]*/)) {
+                    start = RSTART + (substr(s, RSTART, 1) ~ /[ `(]/); end = RSTART + RLENGTH
+                    emit(substr(s, start, end - start), substr(s, 1, start - 1))
+                    s = substr(s, 1, start - 1) "#" substr(s, end)
+                }
+            }
+        }' "$1"
+}
+"$cmake" --install "$build" --prefix "$scratch/prefix" --component a >"$scratch/install.log" 2>&1 ||
+    framework_failure "cmake --install $build failed: $(cat "$scratch/install.log")"
+(cd "$scratch/prefix" && find . -mindepth 1 | sed 's|^\./||' | sort) >"$scratch/installed"
+[ -s "$scratch/installed" ] || framework_failure "cmake --install $build installed nothing"
+installs() {
+    grep -qxF "$1" "$scratch/installed" && return 0
+    echo "        the install of $build holds no $1; it holds:"
+    sed 's/^/          /' "$scratch/installed"
+    return 1
+}
+path_documents=(README.md doc/README-static.md)
+for document in "${path_documents[@]}"; do
+    install_paths "$(sentences_of "$document")" >"$scratch/claim/paths-${document//\//_}"
+done
+# What a document says the static build installs, and this build lacks:
+# README.md's share/doc/a. A path this build lacks passes only at or below
+# one of these, and never in the static build. One that this build installs
+# too, as ~/.local/bin in the static build's section, allows nothing below it.
+cat "$scratch/claim/paths-"* | awk -F '\t' '$2 == 1 { print $1 }' | sort -u |
+    grep -vxF -f "$scratch/installed" >"$scratch/claim/static-paths"
+for document in "${path_documents[@]}"; do
+    paths=$scratch/claim/paths-${document//\//_}
+    check "$document names installed paths" test -s "$paths"
+    while IFS=$'\t' read -r path words <&3; do
+        if [ -z "$stack_kib" ] && ! grep -qxF "$path" "$scratch/installed"; then
+            static_only=false
+            while IFS= read -r declared; do
+                case $path in "$declared" | "$declared"/*) static_only=true ;; esac
+            done <"$scratch/claim/static-paths"
+            if $static_only; then
+                echo "        $document: $words, the static build's, is not this build's to install"
+                continue
+            fi
+        fi
+        check "$document: $words is installed, as $path" installs "$path"
+    done 3< <(awk -F '\t' '!seen[$1 "\t" $3]++ { print $1 "\t" $3 }' "$paths")
+done
 
 if [ -n "$stack_kib" ]; then
     # The figure may be broken across lines, as Markdown lets it be.
