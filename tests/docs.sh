@@ -28,6 +28,7 @@
 #   where the document says it is the static build's, and never in the
 #   static build.
 # - The only rounding README.md and a(1) may claim is to nearest.
+# - bench/README.md's list of targets is the one bench/startup judges by.
 # - A static build states the stack limit its program needs, which the
 #   README and the static binary's README must give as the build does.
 # Each check lists the phrases it knows where it reads them; a claim that
@@ -508,6 +509,20 @@ for document in "${path_documents[@]}"; do
         check "$document: $words is installed, as $path" installs "$path"
     done 3< <(awk -F '\t' '!seen[$1 "\t" $3]++ { print $1 "\t" $3 }' "$paths")
 done
+
+# bench/README.md's list of targets is the list that bench/startup judges
+# by; a long item may be wrapped.
+targets_listed() {
+    "$source/bench/startup" --targets >"$scratch/targets"
+    [ -s "$scratch/targets" ] || { echo "        bench/startup --targets listed nothing"; return 1; }
+    awk -F '\t' '$1 == "Targets" && $2 == "prose" && /\t- / { print $4 }' "$(units bench/README.md)" >"$scratch/listed-targets"
+    # Lines of words, so shown as lines rather than as bytes.
+    cmp -s "$scratch/targets" "$scratch/listed-targets" && return 0
+    diff -u --label 'bench/startup --targets' --label bench/README.md "$scratch/targets" "$scratch/listed-targets" |
+        sed 's/^/        /'
+    return 1
+}
+check "bench/README.md lists the targets bench/startup --targets gives" targets_listed
 
 if [ -n "$stack_kib" ]; then
     # The figure may be broken across lines, as Markdown lets it be.
