@@ -28,7 +28,8 @@
 #   where the document says it is the static build's, and never in the
 #   static build.
 # - The only rounding README.md and a(1) may claim is to nearest.
-# - bench/README.md's list of targets is the one bench/startup judges by.
+# - README.md's Startup section leaves the figures to bench/README.md,
+#   whose list of targets is the one bench/startup judges by.
 # - A static build states the stack limit its program needs, which the
 #   README and the static binary's README must give as the build does.
 # Each check lists the phrases it knows where it reads them; a claim that
@@ -509,6 +510,15 @@ for document in "${path_documents[@]}"; do
         check "$document: $words is installed, as $path" installs "$path"
     done 3< <(awk -F '\t' '!seen[$1 "\t" $3]++ { print $1 "\t" $3 }' "$paths")
 done
+
+# The README gives the benchmark's results in words, and bench/README.md
+# its figures, which change with every run: a figure in both would drift.
+startup_in_words() {
+    awk -F '\t' '$1 == "Startup" && $2 == "prose" { print $4 }' "$(units README.md)" >"$scratch/startup"
+    [ -s "$scratch/startup" ] || { echo "        README.md has no Startup section"; return 1; }
+    ! grep -oE '[0-9]([0-9,.]*[0-9])?' "$scratch/startup" | sed 's/^/        a figure: /' | grep .
+}
+check "README.md's Startup section states no figure, which is bench/README.md's to state" startup_in_words
 
 # bench/README.md's list of targets is the list that bench/startup judges
 # by; a long item may be wrapped.
