@@ -30,26 +30,30 @@
 # - The only rounding README.md and a(1) may claim is to nearest.
 # - README.md's Startup section leaves the figures to bench/README.md,
 #   whose list of targets is the one bench/startup judges by.
-# - A static build states the stack limit its program needs, which the
-#   README and the static binary's README must give as the build does.
+# - The stack limits the builds state their programs need: the README gives
+#   both, the static binary's README the static build's.
 # Each check lists the phrases it knows where it reads them; a claim that
 # none of them classifies, or a document that cannot be read, fails.
-# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR [STATIC_STACK_KIB]
+# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR LINKAGE DEFAULT_KIB STATIC_KIB
 #   LIBC_PROBE is tests/libc_probe.cpp built against PROGRAM's C library;
 #   BUILD_DIR is the build of PROGRAM, which CMAKE installs into a scratch
-#   prefix; STATIC_STACK_KIB is given by, and only by, the static build.
+#   prefix; LINKAGE is dynamic, or static for the static build; DEFAULT_KIB
+#   and STATIC_KIB are the stack limits that the two builds state.
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-[ $# -ge 5 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR [STATIC_STACK_KIB]"
+[ $# -eq 8 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR LINKAGE DEFAULT_KIB STATIC_KIB"
 source=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 probe=$3
 cmake=$4
 build=$5
-stack_kib=${6:-}
+linkage=$6
+default_kib=$7
+static_kib=$8
+[[ $linkage == @(dynamic|static) ]] || framework_failure "LINKAGE $linkage: dynamic or static"
 readme=$source/README.md
 page=$source/doc/a.1
 documents=(README.md doc/a.1 doc/README-static.md bench/README.md)
@@ -497,7 +501,7 @@ for document in "${path_documents[@]}"; do
     paths=$scratch/claim/paths-${document//\//_}
     check "$document names installed paths" test -s "$paths"
     while IFS=$'\t' read -r path words <&3; do
-        if [ -z "$stack_kib" ] && ! grep -qxF "$path" "$scratch/installed"; then
+        if [ "$linkage" = dynamic ] && ! grep -qxF "$path" "$scratch/installed"; then
             static_only=false
             while IFS= read -r declared; do
                 case $path in "$declared" | "$declared"/*) static_only=true ;; esac
@@ -534,14 +538,14 @@ targets_listed() {
 }
 check "bench/README.md lists the targets bench/startup --targets gives" targets_listed
 
-if [ -n "$stack_kib" ]; then
-    # The figure may be broken across lines, as Markdown lets it be.
-    states_the_stack() {
-        tr -s ' \n' '  ' <"$source/$1" | grep -Fq "a stack limit of $2 KiB" ||
-            { echo "        $1 gives no 'a stack limit of $2 KiB'"; return 1; }
-    }
-    for document in README.md doc/README-static.md; do
-        check "$document states the static build's stack limit, $stack_kib KiB" states_the_stack "$document" "$stack_kib"
-    done
-fi
+# The figures may be broken across lines, as Markdown lets them be.
+states() {
+    tr -s ' \n' '  ' <"$source/$1" | grep -Fq "$2" || { echo "        $1 does not say '$2'"; return 1; }
+}
+check "README.md states the default build's stack limit, $default_kib KiB" \
+    states README.md "the default build needs a stack limit of $default_kib KiB"
+for document in README.md doc/README-static.md; do
+    check "$document states the static build's stack limit, $static_kib KiB" \
+        states "$document" "it needs a stack limit of $static_kib KiB"
+done
 finish
