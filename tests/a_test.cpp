@@ -744,6 +744,41 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
     EXPECT_EQ(r.err, "");
 }
 
+// --- Signals: a changes no disposition, so the signals that end any
+// program end it too, silently, even while it waits on a pipe that nobody
+// reads. ---
+
+struct SignalCase {
+    std::string name;
+    int signal;
+
+    friend std::ostream& operator<<(std::ostream& os, const SignalCase& c) { return os << c.name; }
+};
+
+class Signal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signal, EndsAWaitingWrite)
+{
+    if (!process::can_see_blocked_write()) {
+        SKIP_FOR_LACK_OF("/proc/PID/syscall, which tells when a program waits in its write (Linux: "
+                         "CONFIG_HAVE_ARCH_TRACEHOOK)");
+    }
+    auto s = invocation();
+    s.out = Output::full_blocking_pipe;
+    s.signal_when_blocked = GetParam().signal;
+    const auto r = process::run(s);
+    ASSERT_TRUE(r.signalled) << "a was never seen waiting in its write to the full pipe, so no signal was sent; it "
+                             << r.describe();
+    EXPECT_TRUE(r.killed_by(GetParam().signal)) << "a " << r.describe();
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signal,
+    Signal,
+    testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP}),
+    case_name<SignalCase>);
+
 // --- Stack: a needs no more of it than the least a dynamically linked
 // program needs, so that a small limit never ends a where others run. ---
 
