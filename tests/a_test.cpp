@@ -169,8 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments,
     testing::Values(
         ArgumentsCase{"none", {}},
+        // What users try first, each alone: a program that looked at its
+        // first argument would answer one of these.
         ArgumentsCase{"help", {"--help"}},
+        ArgumentsCase{"short_help", {"-h"}},
         ArgumentsCase{"version", {"--version"}},
+        ArgumentsCase{"short_version", {"-V"}},
+        ArgumentsCase{"standard_input", {"-"}},
+        ArgumentsCase{"end_of_options", {"--"}},
         ArgumentsCase{"no_newline", {"-n"}},
         ArgumentsCase{"escapes", {"-e"}},
         ArgumentsCase{"two", {"%.3f", "0.5"}},
