@@ -6,7 +6,9 @@
 // disposition, and checks the exact bytes on standard output and standard
 // error and how it ended.
 //
-// Usage: a_test [GoogleTest options] [--libc-probe=PROBE] [--stack-kib=N] [WRAPPER ...] PROGRAM
+// Usage: a_test, then what follows, which a_test prints when it is given
+// no program:
+constexpr const char* usage = "[GoogleTest options] [--libc-probe=PROBE] [--stack-kib=N] [WRAPPER ...] PROGRAM";
 //
 // WRAPPER is valgrind, say, or the emulator that runs a program built for
 // another machine; PROBE is tests/libc_probe.cpp built for the program's
@@ -942,8 +944,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     if (command.empty()) {
-        static_cast<void>(std::fprintf(
-            stderr, "usage: %s [GoogleTest options] [--locale-probe=PROBE] [WRAPPER ...] PROGRAM\n", argv[0]));
+        static_cast<void>(std::fprintf(stderr, "usage: %s %s\n", argv[0], usage));
         return 2;
     }
     // Otherwise every case would fail, each for a reason that hides this one.
