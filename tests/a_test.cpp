@@ -624,9 +624,19 @@ void use_stdbuf(process::Invocation& s, const std::string& option)
     s.command.insert(s.command.begin(), {stdbuf, option});
 #ifdef A_SANITIZED
     // stdbuf preloads its library ahead of the sanitizer's runtime, an order
-    // ASan refuses unless told that it is meant.
+    // ASan refuses unless told that it is meant. Joined to any ASAN_OPTIONS
+    // the tests were given, whose later options win: a second variable of the
+    // name would go unread, since getenv finds the first.
     s.env = process::inherited_environment();
-    s.env->emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    constexpr std::string_view asan_options = "ASAN_OPTIONS=";
+    constexpr std::string_view link_order = "verify_asan_link_order=0";
+    const auto given =
+        std::ranges::find_if(*s.env, [asan_options](const std::string& v) { return v.starts_with(asan_options); });
+    if (given != s.env->end()) {
+        given->append(":").append(link_order);
+    } else {
+        s.env->push_back(std::string(asan_options).append(link_order));
+    }
 #endif
 }
 
