@@ -6,13 +6,15 @@
 // disposition, and checks the exact bytes on standard output and standard
 // error and how it ended.
 //
-// Usage: a_test [GoogleTest options] [--libc-probe=PROBE] [--stack-kib=N] [WRAPPER ...] PROGRAM
+// Usage: a_test, then what follows, which a_test prints when it is given
+// no program:
+constexpr const char* usage = "[GoogleTest options] [--libc-probe=PROBE] [--stack-kib=N] [WRAPPER ...] PROGRAM";
 //
 // WRAPPER is valgrind, say, or the emulator that runs a program built for
 // another machine; PROBE is tests/libc_probe.cpp built for the program's
 // machine and C library. N is the stack limit in KiB that the build states
-// its program needs, exactly; without it, the program may need no more than
-// /bin/true.
+// its program needs for a start as users make it; the Stack cases say what
+// that takes.
 
 #include "process.hpp"
 
@@ -169,8 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments,
     testing::Values(
         ArgumentsCase{"none", {}},
+        // What users try first, each alone: a program that looked at its
+        // first argument would answer one of these.
         ArgumentsCase{"help", {"--help"}},
+        ArgumentsCase{"short_help", {"-h"}},
         ArgumentsCase{"version", {"--version"}},
+        ArgumentsCase{"short_version", {"-V"}},
+        ArgumentsCase{"standard_input", {"-"}},
+        ArgumentsCase{"end_of_options", {"--"}},
         ArgumentsCase{"no_newline", {"-n"}},
         ArgumentsCase{"escapes", {"-e"}},
         ArgumentsCase{"two", {"%.3f", "0.5"}},
@@ -616,9 +624,19 @@ void use_stdbuf(process::Invocation& s, const std::string& option)
     s.command.insert(s.command.begin(), {stdbuf, option});
 #ifdef A_SANITIZED
     // stdbuf preloads its library ahead of the sanitizer's runtime, an order
-    // ASan refuses unless told that it is meant.
+    // ASan refuses unless told that it is meant. Joined to any ASAN_OPTIONS
+    // the tests were given, whose later options win: a second variable of the
+    // name would go unread, since getenv finds the first.
     s.env = process::inherited_environment();
-    s.env->emplace_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    constexpr std::string_view asan_options = "ASAN_OPTIONS=";
+    constexpr std::string_view link_order = "verify_asan_link_order=0";
+    const auto given =
+        std::ranges::find_if(*s.env, [asan_options](const std::string& v) { return v.starts_with(asan_options); });
+    if (given != s.env->end()) {
+        given->append(":").append(link_order);
+    } else {
+        s.env->push_back(std::string(asan_options).append(link_order));
+    }
 #endif
 }
 
@@ -743,6 +761,41 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
     EXPECT_TRUE(r.killed_by(SIGPIPE)) << "a " << r.describe();
     EXPECT_EQ(r.err, "");
 }
+
+// --- Signals: a changes no disposition, so the signals that end any
+// program end it too, silently, even while it waits on a pipe that nobody
+// reads. ---
+
+struct SignalCase {
+    std::string name;
+    int signal;
+
+    friend std::ostream& operator<<(std::ostream& os, const SignalCase& c) { return os << c.name; }
+};
+
+class Signal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signal, EndsAWaitingWrite)
+{
+    if (!process::can_see_blocked_write()) {
+        SKIP_FOR_LACK_OF("/proc/PID/syscall, which tells when a program waits in its write (Linux: "
+                         "CONFIG_HAVE_ARCH_TRACEHOOK)");
+    }
+    auto s = invocation();
+    s.out = Output::full_blocking_pipe;
+    s.signal_when_blocked = GetParam().signal;
+    const auto r = process::run(s);
+    ASSERT_TRUE(r.signalled) << "a was never seen waiting in its write to the full pipe, so no signal was sent; it "
+                             << r.describe();
+    EXPECT_TRUE(r.killed_by(GetParam().signal)) << "a " << r.describe();
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signal,
+    Signal,
+    testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP}),
+    case_name<SignalCase>);
 
 // --- Stack: the limit the build states holds as users start a, with
 // address-space randomisation on, an ordinary environment and arguments. ---
@@ -997,8 +1050,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     if (command.empty()) {
-        static_cast<void>(std::fprintf(
-            stderr, "usage: %s [GoogleTest options] [--locale-probe=PROBE] [WRAPPER ...] PROGRAM\n", argv[0]));
+        static_cast<void>(std::fprintf(stderr, "usage: %s %s\n", argv[0], usage));
         return 2;
     }
     // Otherwise every case would fail, each for a reason that hides this one.

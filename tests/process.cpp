@@ -117,6 +117,32 @@ std::pair<Fd, Fd> make_terminal()
     return {std::move(master), std::move(slave)};
 }
 
+// The reader first, then a writer with no room left for even one byte.
+// Filling it needs the writer non-blocking; it stays so if asked.
+std::pair<Fd, Fd> make_full_pipe(bool nonblocking)
+{
+    auto ends = make_pipe();
+    const int writer = ends.second.get();
+    const int flags = ::fcntl(writer, F_GETFL);
+    if (flags < 0 || ::fcntl(writer, F_SETFL, flags | O_NONBLOCK) != 0) {
+        fail("fcntl(O_NONBLOCK)");
+    }
+    // Byte by byte at the end, so that not even one byte is left free.
+    static const std::string chunk(4096, 'x');
+    for (std::size_t size = chunk.size(); size > 0;) {
+        if (::write(writer, chunk.data(), size) < 0) {
+            if (errno != EAGAIN) {
+                fail("filling a pipe");
+            }
+            size = size == 1 ? 0 : 1;
+        }
+    }
+    if (!nonblocking && ::fcntl(writer, F_SETFL, flags) != 0) {
+        fail("fcntl(~O_NONBLOCK)");
+    }
+    return ends;
+}
+
 Endpoint make_input(Input in)
 {
     Endpoint e;
@@ -181,24 +207,12 @@ Endpoint make_output(Output out)
         e.child = std::move(terminal);
         break;  // the master closes here, before the child exists
     }
-    case Output::full_pipe: {
-        std::tie(e.hold, e.child) = make_pipe();
-        const int flags = ::fcntl(e.child.get(), F_GETFL);
-        if (flags < 0 || ::fcntl(e.child.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-            fail("fcntl(O_NONBLOCK)");
-        }
-        // Byte by byte at the end, so that not even one byte is left free.
-        static const std::string chunk(4096, 'x');
-        for (std::size_t size = chunk.size(); size > 0;) {
-            if (::write(e.child.get(), chunk.data(), size) < 0) {
-                if (errno != EAGAIN) {
-                    fail("filling a pipe");
-                }
-                size = size == 1 ? 0 : 1;
-            }
-        }
+    case Output::full_pipe:
+        std::tie(e.hold, e.child) = make_full_pipe(true);
         break;
-    }
+    case Output::full_blocking_pipe:
+        std::tie(e.hold, e.child) = make_full_pipe(false);
+        break;
     }
     return e;
 }
@@ -262,6 +276,12 @@ constexpr std::uint32_t syscall_number_mask = ~static_cast<std::uint32_t>(__X32_
 constexpr std::uint32_t syscall_number_mask = ~0U;
 #endif
 
+// A system call's number as x86-64 and x32 share it.
+constexpr std::uint32_t system_call(long number)
+{
+    return static_cast<std::uint32_t>(number) & syscall_number_mask;
+}
+
 // A filter under which close(1) fails with EIO and every other system call
 // runs as usual. x32's calls are x86-64's with a bit set in the number, so
 // the bit is cleared first. Set with no_new_privs, which an unprivileged
@@ -302,6 +322,12 @@ bool set_failing_close()
     // Set both ways: a test runner started with SIGPIPE ignored would
     // otherwise pass that on.
     static_cast<void>(::signal(SIGPIPE, invocation.ignore_sigpipe ? SIG_IGN : SIG_DFL));
+    // A test runner started in the background of a non-interactive shell has
+    // SIGINT ignored, and exec passes that on too: the signals that end any
+    // program start at their default action, as a user's shell starts it.
+    for (const int ending : {SIGINT, SIGTERM, SIGHUP}) {
+        static_cast<void>(::signal(ending, SIG_DFL));
+    }
     for (int target = 0; target < 3; ++target) {
         const int source = streams[target].child.get();
         if (source >= 0) {
@@ -350,9 +376,36 @@ bool drain_once(int fd, std::string& sink, std::vector<std::string>* records)
     return n < 0 && errno == EINTR;
 }
 
+// Whether the process waits in a write to its standard output: the system
+// call it sleeps in, as /proc/PID/syscall gives it, is write, or writev, as
+// musl writes, on descriptor 1. The file reads "running" while it runs.
+// Under valgrind or qemu-user the wrapper makes the program's call itself,
+// as a call of this machine's, on the same descriptor.
+bool blocked_in_write(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = 0;
+    unsigned long fd = 0;
+    if (!(in >> number >> std::hex >> fd)) {
+        return false;
+    }
+    const auto call = system_call(number);
+    return (call == system_call(SYS_write) || call == system_call(SYS_writev)) && fd == STDOUT_FILENO;
+}
+
+// Sends the child TO_SEND, if one is given, the first time it is seen waiting
+// in its write while it has not yet been reaped.
+void signal_once_blocked(pid_t pid, bool reaped, std::optional<int> to_send, Result& result)
+{
+    if (!reaped && to_send && !result.signalled && blocked_in_write(pid)) {
+        result.signalled = ::kill(pid, *to_send) == 0;
+    }
+}
+
 // Reads what the child writes to its captured streams until it has ended and
-// they are all closed, or kills it at the deadline.
-void collect(pid_t pid, Endpoint* streams, std::string* const* sinks, Result& result)
+// they are all closed, or kills it at the deadline. Sends it the signal TO_SEND,
+// if one is given, once it waits in its write.
+void collect(pid_t pid, Endpoint* streams, std::string* const* sinks, std::optional<int> to_send, Result& result)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
     bool reaped = false;
@@ -387,6 +440,7 @@ void collect(pid_t pid, Endpoint* streams, std::string* const* sinks, Result& re
         if (!reaped) {
             reaped = ::waitpid(pid, &result.status, WNOHANG) == pid;
         }
+        signal_once_blocked(pid, reaped, to_send, result);
     }
 }
 
@@ -424,6 +478,14 @@ bool can_fail_close()
 #else
     return false;
 #endif
+}
+
+bool can_see_blocked_write()
+{
+    // While it reads its own, a process is in the read system call.
+    std::ifstream in("/proc/self/syscall");
+    long number = -1;
+    return static_cast<bool>(in >> number) && system_call(number) == system_call(SYS_read);
 }
 
 std::vector<std::string> inherited_environment()
@@ -494,7 +556,7 @@ Result run(const Invocation& invocation)
 
     Result result;
     std::string* sinks[3] = {nullptr, &result.out, &result.err};
-    collect(pid, streams, sinks, result);
+    collect(pid, streams, sinks, invocation.signal_when_blocked, result);
     for (int i = 1; i < 3; ++i) {
         if (!streams[i].file.empty()) {
             *sinks[i] = read_file(streams[i].file);

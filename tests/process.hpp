@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: The a authors
 //
 // Runs a program as a black box: chosen standard streams, environment, stack
-// limit and SIGPIPE disposition in; exact bytes on each stream and how it
-// ended out.
+// limit, SIGPIPE disposition and a signal to end it with in; exact bytes on
+// each stream and how it ended out.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,9 @@ enum class Output : std::uint8_t {
     broken_pipe,  // a pipe whose reader has already gone
     hung_up,      // a pseudo-terminal whose master side has closed: writes fail with EIO
     full_pipe,    // a non-blocking pipe that is already full: writes fail with EAGAIN
+    // A pipe that is already full, whose reader stays open and never reads:
+    // a write waits for ever.
+    full_blocking_pipe,
 };
 
 // How to run a program, and what to give it.
@@ -55,6 +58,10 @@ struct Invocation {
     // Address-space randomisation off, so that the stack a program needs is
     // the same on every run.
     bool fixed_layout = false;
+    // Sent once the child is seen waiting in a write to standard output, and
+    // not before: by then the program's own code has run, so the signal
+    // meets its dispositions, not the loader's or a wrapper's start-up.
+    std::optional<int> signal_when_blocked;
 };
 
 // The status of a child that could not be set up or started; its standard
@@ -67,6 +74,7 @@ struct Result {
     std::vector<std::string> records;  // what Output::records received, one write each
     int status = 0;                    // as waitpid reports it
     bool timed_out = false;
+    bool signalled = false;  // signal_when_blocked was sent: the child was seen waiting in its write
 
     [[nodiscard]] bool exited(int code) const;
     [[nodiscard]] bool killed_by(int signal) const;
@@ -76,6 +84,10 @@ struct Result {
 // Whether this build of the tests can make close(1) fail (failing_close):
 // a seccomp filter needs the build machine's audit architecture.
 bool can_fail_close();
+
+// Whether this system shows which system call a process waits in
+// (/proc/PID/syscall), which signal_when_blocked needs.
+bool can_see_blocked_write();
 
 // Seconds a run may take before it is killed and reported as timed out: far
 // more than the program needs, far less than the test runner's own limit.
