@@ -151,13 +151,13 @@ triplet() {
 # each cross compiler (its package is g++-TRIPLET, with - for _) and, for
 # a static build, that architecture's musl.
 cross_packages() {
-    local arch static list=(qemu-user) wanted=" $* "
+    local arch static needed=(qemu-user) wanted=" $* "
     while read -r arch _ static; do
         [[ $wanted == *" $arch "* ]] || continue
-        list+=("g++-$(triplet "$arch" | tr _ -)") || return 1
-        [ "$static" != static ] || list+=("musl-dev:$arch")
+        needed+=("g++-$(triplet "$arch" | tr _ -)") || return 1
+        [ "$static" != static ] || needed+=("musl-dev:$arch")
     done < <(architectures .)
-    echo "${list[*]}"
+    echo "${needed[*]}"
 }
 
 # Every package that the documents' install lines name, and what the cross
