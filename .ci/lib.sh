@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# What the CI scripts share, sourced by each: the project's version; how to
-# install the packages that are missing; and how to run a step and report
-# it. What CI and the tests both read from the tree (the documents' command
-# blocks and install lines, a copy of the tree) is tests/lib.sh's.
+# What the CI scripts share beyond the harness, sourced by each: the
+# project's version, how to install the packages that are missing, and the
+# flags Debian builds its packages with. The harness they report through,
+# and what CI and the tests both read from the tree (the documents' command
+# blocks and install lines, the architectures, a copy of the tree), are
+# tests/lib.sh's, which this sources.
 # shellcheck shell=bash
 
 # shellcheck source=tests/lib.sh
@@ -68,79 +70,13 @@ ci_install() {
     "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
-ci_failed=()
-ci_skipped=()
-ci_status=0
-ci_count=0
-
-# Runs COMMAND... with errexit in force, whatever the caller's context (bash
-# ignores errexit inside a function called from an && list or an if), and
-# sets ci_status to how it ended.
-ci_run() {
-    local -
-    set +e
-    (
-        set -e
-        "$@"
-    )
-    ci_status=$?
-}
-
-# Runs a step with its output shown, and says how it ended: status 77 is a
-# skip, any other failure is remembered for ci_summary. Call it as a command
-# of its own, not in an && list or a condition, and read ci_status after it.
-ci_step() {
-    local step_name=$1 start=$SECONDS
-    shift
-    printf '\n=== %s: %s\n' "$step_name" "$*"
-    ci_run "$@"
-    ci_count=$((ci_count + 1))
-    case $ci_status in
-    0) printf '=== %s: passed in %d s\n' "$step_name" $((SECONDS - start)) ;;
-    77)
-        printf '=== %s: SKIPPED\n' "$step_name"
-        ci_skipped+=("$step_name")
-        ;;
-    *)
-        printf '=== %s: FAILED after %d s\n' "$step_name" $((SECONDS - start))
-        ci_failed+=("$step_name")
-        ;;
-    esac
-}
-
-# The same with the output kept in a log under DIR, one line for the step,
-# and the end of the log shown only when it fails.
-ci_quiet_step() {
-    local dir=$1 step_name=$2 start=$SECONDS log
-    shift 2
-    log=$(mktemp "$dir/step.XXXXXX")
-    ci_run "$@" >"$log" 2>&1
-    ci_count=$((ci_count + 1))
-    if [ "$ci_status" -eq 0 ]; then
-        printf 'ok      %s (%d s)\n' "$step_name" $((SECONDS - start))
-    else
-        printf 'FAILED  %s (%d s); the end of its output:\n' "$step_name" $((SECONDS - start))
-        tail -n 40 "$log" | sed 's/^/        /'
-        ci_failed+=("$step_name")
-    fi
-}
-
-ci_join() { printf '%s; ' "$@" | sed 's/; $//'; }
-
-# Names the steps that failed or were skipped, and fails if any failed; else
-# says that all of them passed, counted in the noun given (steps, rows...).
-ci_summary() {
-    local noun=${1:-steps}
-    if ((${#ci_skipped[@]})); then
-        printf '\nSKIPPED: %s\n' "$(ci_join "${ci_skipped[@]}")"
-    fi
-    if ((${#ci_failed[@]})); then
-        printf '\nFAILED: %s\n' "$(ci_join "${ci_failed[@]}")"
-        return 1
-    fi
-    if ((${#ci_skipped[@]})); then
-        printf '\nthe %d other %s passed, in %d s\n' $((ci_count - ${#ci_skipped[@]})) "$noun" "$SECONDS"
-    else
-        printf '\nall %d %s passed in %d s\n' "$ci_count" "$noun" "$SECONDS"
-    fi
+# DEB_VARIABLE=VALUE...: sets CPPFLAGS, CXXFLAGS and LDFLAGS to what
+# dpkg-buildflags gives a Debian package under those options alone, none of
+# the caller's left in force, and fails if it gives none.
+debian_flags() {
+    local exports
+    unset CPPFLAGS CXXFLAGS LDFLAGS
+    exports=$(env -u DEB_BUILD_OPTIONS -u DEB_BUILD_MAINT_OPTIONS "$@" dpkg-buildflags --export=sh) || return 1
+    grep -q '^export CXXFLAGS=' <<<"$exports" || { echo "dpkg-buildflags gave no CXXFLAGS: $exports"; return 1; }
+    eval "$exports"
 }

@@ -6,7 +6,6 @@
 # for help or cannot run what it was given, and that it takes every option
 # its usage names.
 # Usage: a_test_cli.sh A_TEST
-# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"

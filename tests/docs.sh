@@ -39,7 +39,6 @@
 #   BUILD_DIR is the build of PROGRAM, which CMAKE installs into a scratch
 #   prefix; LINKAGE is dynamic, or static for the static build; DEFAULT_KIB
 #   and STATIC_KIB are the stack limits that the two builds state.
-# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"

@@ -9,7 +9,6 @@
 # Usage: empty_root.sh PROGRAM LIBC_PROBE
 #   LIBC_PROBE is tests/libc_probe.cpp built against the same C library,
 #   which gives the reason a full device must be reported with.
-# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"

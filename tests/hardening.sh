@@ -26,7 +26,6 @@
 #                        gives the process's maps as it exits; none for a
 #                        build whose process this machine cannot read (a
 #                        cross build's runs inside an emulator)
-# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -108,9 +107,6 @@ class=$(field Class header)
 libc=libc.so.6
 [ "$machine" = Alpha ] && libc=libc.so.6.1
 
-skip() {
-    printf 'skipped %s: %s\n' "$1" "$2"
-}
 # The names a symbol table lists as undefined, without their versions.
 undefined() { awk '$3 == "UND" { print $4 }' "$scratch/$1.rows" | sort -u; }
 calls() { undefined "$1" | grep -Eqx "$2"; }
@@ -231,7 +227,7 @@ if [ "${option[linkage]}" = static ]; then
     # musl's start-up relocates a static PIE and never makes RELRO read-only,
     # so the build must not carry a protection the process would not have.
     check "static: no GNU_RELRO segment, which musl's start-up would leave writable" no_relro
-    skip "BIND_NOW" "by design: a static PIE has no imports to bind"
+    skipped "BIND_NOW" "by design: a static PIE has no imports to bind"
 else
     check "$libc the only NEEDED library, with at most the program's interpreter" needs_libc_alone
     check "GNU_RELRO segment" has_relro
@@ -241,7 +237,7 @@ else
     # SPARC, SuperH, RISC-V and Alpha.
     case $machine in
     "MIPS R3000" | HPPA | "Sparc v9" | "Renesas / SuperH SH" | RISC-V | Alpha)
-        skip "import slots in GNU_RELRO" "by design: $machine's loader binds imports in a table outside it"
+        skipped "import slots in GNU_RELRO" "by design: $machine's loader binds imports in a table outside it"
         ;;
     *) check "every import's slot inside GNU_RELRO, so bound at start-up (BIND_NOW) and then read-only" imports_in_relro ;;
     esac
@@ -249,7 +245,7 @@ fi
 # g++ has no stack protector for these processors: CMakeLists.txt finds that
 # the flag only draws a warning and leaves it out.
 case $machine in
-HPPA | Alpha) skip "stack protector" "by design: g++ has none for $machine" ;;
+HPPA | Alpha) skipped "stack protector" "by design: g++ has none for $machine" ;;
 *)
     check "stack protector on main (a's object calls __stack_chk_fail)" object_protected
     check "-fstack-protector-strong (the probe's int array and scalar are protected)" probe_protected
@@ -258,7 +254,7 @@ esac
 # g++ 12 probes large frames on the others; on HPPA the stack grows up.
 case $machine in
 HPPA | MC68000 | RISC-V | "Renesas / SuperH SH")
-    skip "stack clash protection" "by design: g++ probes no static frame on $machine"
+    skipped "stack clash protection" "by design: g++ probes no static frame on $machine"
     ;;
 *) check "stack clash protection (the probe's 256 KiB frame is probed: its code differs without it)" clash_protected ;;
 esac
@@ -269,7 +265,7 @@ case $machine in
 "Advanced Micro Devices X86-64" | "Intel 80386" | PowerPC | PowerPC64)
     check "no undefined weak reference left for the loader (-z nodynamic-undefined-weak)" no_unversioned_weak
     ;;
-*) skip "undefined weak references" "by design: GNU ld ignores -z nodynamic-undefined-weak on $machine" ;;
+*) skipped "undefined weak references" "by design: GNU ld ignores -z nodynamic-undefined-weak on $machine" ;;
 esac
 
 # The optimised build types fortify whatever the flags, at the highest level
@@ -279,7 +275,7 @@ Release | RelWithDebInfo | MinSizeRel) fortify_required=true ;;
 *) fortify_required=false ;;
 esac
 if [ "$fortify_max" -eq 0 ]; then
-    skip "_FORTIFY_SOURCE" "by design: this C library has none"
+    skipped "_FORTIFY_SOURCE" "by design: this C library has none"
 elif $fortify_required; then
     check "_FORTIFY_SOURCE at level $fortify_max, the highest this toolchain gives, as ${option[build_type]} requires" fortified_fully
 else
@@ -290,7 +286,7 @@ if [ "$fortify_level" -gt 0 ]; then
     if calls probe_symbols '__v?printf_chk'; then
         check "checked printf (__printf_chk or __vprintf_chk), as the probe gets from these flags" uses_checked_printf
     else
-        skip "checked printf" "these flags and this C library give printf no checked form (clang before glibc 2.40)"
+        skipped "checked printf" "these flags and this C library give printf no checked form (clang before glibc 2.40)"
     fi
 fi
 
@@ -301,7 +297,7 @@ case $machine in
 "Advanced Micro Devices X86-64" | "Intel 80386" | AArch64 | "MIPS R3000")
     check "no call of a's own through a PLT slot (-fno-plt)" no_plt_slots_for_a
     ;;
-*) skip "PLT slots" "by design: g++ ignores -fno-plt on $machine" ;;
+*) skipped "PLT slots" "by design: g++ ignores -fno-plt on $machine" ;;
 esac
 
 case $machine in
@@ -313,7 +309,7 @@ case $machine in
         printf 'note    the linked binary carries no CET marking: the C library'\''s start files lack it\n'
     fi
     ;;
-*) skip "CET instrumentation" "CET is x86's" ;;
+*) skipped "CET instrumentation" "CET is x86's" ;;
 esac
 
 # What the running process has, read as it exits: what its start-up made
@@ -371,7 +367,7 @@ loaded_at_random() {
     [ "$one" != "$two" ] || { echo "        loaded at $one both times"; return 1; }
 }
 if [ "${option[live_maps]}" = none ]; then
-    skip "the running process" "by design: a cross build's a runs inside an emulator, whose process is the emulator's"
+    skipped "the running process" "by design: a cross build's a runs inside an emulator, whose process is the emulator's"
 else
     for run in maps maps_again; do
         "${option[live_maps]}" "$binary" >"$scratch/$run" 2>"$scratch/$run.err" ||
@@ -383,7 +379,7 @@ else
     check "running: the stack is not executable" stack_not_executable_live
     # The process's personality, in hexadecimal; ADDR_NO_RANDOMIZE is 0x0040000.
     if [ "$(cat /proc/sys/kernel/randomize_va_space)" = 0 ] || (((16#$(cat /proc/self/personality) & 0x40000) != 0)); then
-        skip "running: a random load address" "by design: address randomisation is off here"
+        skipped "running: a random load address" "by design: address randomisation is off here"
     else
         check "running: loaded at a random address (two runs, two addresses)" loaded_at_random
     fi

@@ -11,7 +11,6 @@
 #        install.sh CMAKE BUILD_DIR SOURCE_DIR BINDIR MANDIR run [EMULATOR...]
 # The installed program's path is appended to the suite's or the emulator's
 # command line.
-# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"

@@ -5,7 +5,6 @@
 # Lints the manual page: groff must format it without a single warning, and
 # the version in its title line must be the project's.
 # Usage: manpage.sh PAGE VERSION
-# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
