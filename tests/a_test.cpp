@@ -30,6 +30,7 @@ constexpr const char* usage = "[GoogleTest options] [--libc-probe=PROBE] [--stac
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -869,10 +870,10 @@ std::vector<std::string> login_environment()
         "_=/home/someone/.local/bin/a",
     };
     // What a colourful ls adds, to make up the 2 KiB, pointers included.
-    std::size_t size = 0;
-    for (const auto& v : env) {
-        size += v.size() + 1 + sizeof(char*);
-    }
+    const std::size_t size =
+        std::accumulate(env.begin(), env.end(), std::size_t{0}, [](std::size_t sum, const auto& v) {
+            return sum + v.size() + 1 + sizeof(char*);
+        });
     const std::string name = "LS_COLORS=";
     env.push_back(name + std::string(2048 - size - name.size() - 1 - sizeof(char*), ':'));
     return env;
@@ -890,6 +891,7 @@ protected:
 #ifdef A_SANITIZED
         GTEST_SKIP() << "SKIPPED: the sanitizers' runtime needs a stack of its own";
 #endif
+        // cppcheck-suppress knownConditionTrueFalse ; false on the machines whose offset is known
         if (largest_random_offset() == 0) {
             GTEST_SKIP() << "SKIPPED: by design: these tests do not know how far this machine's kernel moves the "
                             "first stack pointer at random";
