@@ -34,24 +34,28 @@
 #   both, the static binary's README the static build's.
 # Each check lists the phrases it knows where it reads them; a claim that
 # none of them classifies, or a document that cannot be read, fails.
-# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR LINKAGE DEFAULT_KIB STATIC_KIB
+# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR LINKAGE DEFAULT_KIB STATIC_KIB
 #   LIBC_PROBE is tests/libc_probe.cpp built against PROGRAM's C library;
 #   BUILD_DIR is the build of PROGRAM, which CMAKE installs into a scratch
-#   prefix; LINKAGE is dynamic, or static for the static build; DEFAULT_KIB
-#   and STATIC_KIB are the stack limits that the two builds state.
+#   prefix, and BINDIR and MANDIR its CMAKE_INSTALL_BINDIR and
+#   CMAKE_INSTALL_MANDIR; LINKAGE is dynamic, or static for the static
+#   build; DEFAULT_KIB and STATIC_KIB are the stack limits the two builds
+#   state.
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-[ $# -eq 8 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR LINKAGE DEFAULT_KIB STATIC_KIB"
+[ $# -eq 10 ] || framework_failure "usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR LINKAGE DEFAULT_KIB STATIC_KIB"
 source=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 probe=$3
 cmake=$4
 build=$5
-linkage=$6
-default_kib=$7
-static_kib=$8
+bindir=$6
+mandir=$7
+linkage=$8
+default_kib=$9
+static_kib=${10}
 [[ $linkage == @(dynamic|static) ]] || framework_failure "LINKAGE $linkage: dynamic or static"
 readme=$source/README.md
 page=$source/doc/a.1
@@ -476,43 +480,51 @@ install_paths() {
             }
         }' "$1"
 }
-"$cmake" --install "$build" --prefix "$scratch/prefix" --component a >"$scratch/install.log" 2>&1 ||
-    framework_failure "cmake --install $build failed: $(cat "$scratch/install.log")"
-(cd "$scratch/prefix" && find . -mindepth 1 | sed 's|^\./||' | sort) >"$scratch/installed"
-[ -s "$scratch/installed" ] || framework_failure "cmake --install $build installed nothing"
-installs() {
-    grep -qxF "$1" "$scratch/installed" && return 0
-    echo "        the install of $build holds no $1; it holds:"
-    sed 's/^/          /' "$scratch/installed"
-    return 1
-}
-path_documents=(README.md doc/README-static.md)
-for document in "${path_documents[@]}"; do
-    install_paths "$(sentences_of "$document")" >"$scratch/claim/paths-${document//\//_}"
-done
-# What a document says the static build installs, and this build lacks:
-# README.md's share/doc/a. A path this build lacks passes only at or below
-# one of these, and never in the static build. One that this build installs
-# too, as ~/.local/bin in the static build's section, allows nothing below it.
-cat "$scratch/claim/paths-"* | awk -F '\t' '$2 == 1 { print $1 }' | sort -u |
-    grep -vxF -f "$scratch/installed" >"$scratch/claim/static-paths"
-for document in "${path_documents[@]}"; do
-    paths=$scratch/claim/paths-${document//\//_}
-    check "$document names installed paths" test -s "$paths"
-    while IFS=$'\t' read -r path words <&3; do
-        if [ "$linkage" = dynamic ] && ! grep -qxF "$path" "$scratch/installed"; then
-            static_only=false
-            while IFS= read -r declared; do
-                case $path in "$declared" | "$declared"/*) static_only=true ;; esac
-            done <"$scratch/claim/static-paths"
-            if $static_only; then
-                echo "        $document: $words, the static build's, is not this build's to install"
-                continue
+# The documents name the default directories; a packager's build may put
+# the files elsewhere, as its install test checks.
+if [ "$bindir" != bin ] || [ "$mandir" != share/man ]; then
+    skipped "the installed paths the documents name" \
+        "this build installs to directories of its own, $bindir and $mandir, and the documents name the defaults"
+else
+    "$cmake" --install "$build" --prefix "$scratch/prefix" --component a >"$scratch/install.log" 2>&1 ||
+        framework_failure "cmake --install $build failed: $(cat "$scratch/install.log")"
+    (cd "$scratch/prefix" && find . -mindepth 1 | sed 's|^\./||' | sort) >"$scratch/installed"
+    [ -s "$scratch/installed" ] || framework_failure "cmake --install $build installed nothing"
+    installs() {
+        grep -qxF "$1" "$scratch/installed" && return 0
+        echo "        the install of $build holds no $1; it holds:"
+        sed 's/^/          /' "$scratch/installed"
+        return 1
+    }
+    path_documents=(README.md doc/README-static.md)
+    for document in "${path_documents[@]}"; do
+        install_paths "$(sentences_of "$document")" >"$scratch/claim/paths-${document//\//_}"
+    done
+    # What a document says the static build installs, and this build lacks:
+    # README.md's share/doc/a. A path this build lacks passes only at or below
+    # one of these, and never in the static build. One that this build installs
+    # too, as ~/.local/bin in the static build's section, allows nothing below it.
+    cat "$scratch/claim/paths-"* | awk -F '\t' '$2 == 1 { print $1 }' | sort -u |
+        grep -vxF -f "$scratch/installed" >"$scratch/claim/static-paths"
+    for document in "${path_documents[@]}"; do
+        paths=$scratch/claim/paths-${document//\//_}
+        check "$document names installed paths" test -s "$paths"
+        while IFS=$'\t' read -r path words <&3; do
+            if [ "$linkage" = dynamic ] && ! grep -qxF "$path" "$scratch/installed"; then
+                static_only=false
+                while IFS= read -r declared; do
+                    case $path in "$declared" | "$declared"/*) static_only=true ;; esac
+                done <"$scratch/claim/static-paths"
+                if $static_only; then
+                    echo "        $document: $words, the static build's, is not this build's to install"
+                    continue
+                fi
             fi
-        fi
-        check "$document: $words is installed, as $path" installs "$path"
-    done 3< <(awk -F '\t' '!seen[$1 "\t" $3]++ { print $1 "\t" $3 }' "$paths")
-done
+            check "$document: $words is installed, as $path" installs "$path"
+        done 3< <(awk -F '\t' '!seen[$1 "\t" $3]++ { print $1 "\t" $3 }' "$paths")
+    done
+
+fi
 
 # The README gives the benchmark's results in words, and bench/README.md
 # its figures, which change with every run: a figure in both would drift.
