@@ -40,9 +40,7 @@ holds_both() {
     [ -x "$1/$bindir/a" ] || { echo "        no executable $1/$bindir/a"; return 1; }
     cmp "$source/doc/a.1" "$1/$mandir/man1/a.1"
 }
-# One component for everything installed, so that a test can install into a
-# scratch prefix without overwriting install_manifest.txt, the record of a
-# real install.
+# --component a leaves install_manifest.txt, a real install's record, alone.
 installs_to_prefix() {
     "$cmake" --install "$build" --prefix "$prefix" --component a
     holds_both "$prefix"
