@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         }
         signal = WSTOPSIG(status);
     }
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::ostringstream text;
     text << maps.rdbuf();
     if (!maps || text.str().empty()) {
