@@ -37,7 +37,7 @@ while IFS= read -r row; do
     arch=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
     ci_of[$arch]=$(awk -F' *\\| *' '{ print $3 }' <<<"$row")
 done <<<"$rows"
-while read -r arch emulator static; do
+while read -r arch _ emulator static; do
     [ -n "${ci_of[$arch]+set}" ] || continue
     ci=${ci_of[$arch]}
     if [ "$emulator" = - ] && [[ $ci == runs* ]]; then

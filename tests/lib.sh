@@ -242,11 +242,15 @@ doc_block_packages() {
 }
 
 # The lines of cmake/architectures.txt under the directory given, as
-# "ARCH EMULATOR STATIC", or a failure where one is not of that form.
+# "ARCH MACHINE EMULATOR STATIC", or a failure where one is not of that
+# form, or names a machine but no static build.
 architectures() {
     awk '/^#/ || !NF { next }
-        NF != 3 || $3 !~ /^(static|-)$/ { printf "%s: line %d: not ARCH EMULATOR static|-: %s\n", FILENAME, FNR, $0 > "/dev/stderr"; bad = 1 }
-        { print $1, $2, $3 }
+        NF != 4 || $4 !~ /^(static|-)$/ || ($4 == "static") != ($2 != "-") {
+            printf "%s: line %d: not ARCH MACHINE EMULATOR static|-, a machine for each static build: %s\n", FILENAME, FNR, $0 > "/dev/stderr"
+            bad = 1
+        }
+        { print $1, $2, $3, $4 }
         END { exit bad }' "$1/cmake/architectures.txt"
 }
 
@@ -258,14 +262,19 @@ triplet() {
     echo "$found"
 }
 
-# What the cross builds of the architectures named need, one line: qemu,
-# each cross compiler (its package is g++-TRIPLET, with - for _) and, for
-# a static build, that architecture's musl.
+# What the builds of the architectures named need, one line: qemu, each
+# cross compiler (its package is g++-TRIPLET, with - for _; this machine's
+# own is g++) and, for a static build, that architecture's musl.
 cross_packages() {
-    local arch static needed=(qemu-user) wanted=" $* "
-    while read -r arch _ static; do
+    local arch static native needed=(qemu-user) wanted=" $* "
+    native=$(dpkg --print-architecture)
+    while read -r arch _ _ static; do
         [[ $wanted == *" $arch "* ]] || continue
-        needed+=("g++-$(triplet "$arch" | tr _ -)") || return 1
+        if [ "$arch" = "$native" ]; then
+            needed+=(g++)
+        else
+            needed+=("g++-$(triplet "$arch" | tr _ -)") || return 1
+        fi
         [ "$static" != static ] || needed+=("musl-dev:$arch")
     done < <(architectures .)
     echo "${needed[*]}"
