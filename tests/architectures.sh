@@ -6,7 +6,8 @@
 # HACKING.md's table, which says what differs on each, must have one row
 # for each line and no other, in the same order, its CI column must say
 # "runs" exactly where the line names an emulator, and "static" exactly
-# where the line says static.
+# where the line says static. The README's table of the machines a release
+# ships a static binary for names each line's machine, and no other.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -53,4 +54,19 @@ while read -r arch _ emulator static; do
         fail "$arch: its line has no static build, but its row says: $ci"
     fi
 done <<<"$lines"
+# The machines of the README's table: the first backquoted word of each
+# row's second column.
+# shellcheck disable=SC2016 # the backquotes are Markdown's
+readme_machines=$(awk '$0 == "<!-- ci: release-machines -->" { found = 1; next }
+    found && /^\|/ { table = 1; if ($0 ~ /^\| `/) print; next }
+    found && (table || NF > 0) { exit }' "$source/README.md" |
+    awk -F' *\\| *' '{ print $3 }' | sed -n 's/^`\([^`]*\)`.*/\1/p' | sort)
+[ -n "$readme_machines" ] || framework_failure "no table after <!-- ci: release-machines --> in README.md"
+static_machines=$(awk '$4 == "static" { print $2 }' <<<"$lines" | sort)
+if [ "$readme_machines" = "$static_machines" ]; then
+    pass "the README's table of release binaries names each static build's machine"
+else
+    fail "the README's table of release binaries and cmake/architectures.txt name other machines:"
+    diff <(echo "$static_machines") <(echo "$readme_machines") | sed 's/^/        /'
+fi
 finish

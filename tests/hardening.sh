@@ -26,6 +26,9 @@
 #                        gives the process's maps as it exits; none for a
 #                        build whose process this machine cannot read (a
 #                        cross build's runs inside an emulator)
+# A binary as a release ships it comes stripped and without its objects:
+# with object=none, and the probes and pointer_size none too, only what the
+# binary itself shows is checked, and the rest is said to be skipped.
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -45,6 +48,13 @@ for key in "${keys[@]}"; do
     [ -n "${option[$key]:-}" ] || framework_failure "no $key= given"
 done
 [[ ${option[linkage]} == @(dynamic|static) ]] || framework_failure "linkage=${option[linkage]}: dynamic or static"
+shipped=false
+if [ "${option[object]}" = none ]; then
+    shipped=true
+    for key in probe probe_unclashed probe_flags probe_max pointer_size; do
+        [ "${option[$key]}" = none ] || framework_failure "object=none, but $key=${option[$key]}: a shipped binary has no objects"
+    done
+fi
 
 # readelf's words are matched below, so they must be its own: LANGUAGE would
 # pick a translation even with LC_ALL set.
@@ -75,19 +85,21 @@ read_elf header -hW "$binary"
 read_elf segments -lW "$binary"
 read_elf dynamic -dW "$binary"
 read_elf relocations -rW "$binary"
-read_elf symbols -sW "$binary"
-read_elf object_symbols -sW "${option[object]}"
-read_elf object_notes -nW "${option[object]}"
 read_elf binary_notes -nW "$binary"
 read_elf start_header -hW "${option[start_file]}"
-read_elf probe_symbols -sW "${option[probe]}"
-read_elf probe_flags_symbols -sW "${option[probe_flags]}"
-read_elf probe_max_symbols -sW "${option[probe_max]}"
-read_elf probe_code -x .text "${option[probe]}"
-read_elf probe_unclashed_code -x .text "${option[probe_unclashed]}"
-for table in symbols object_symbols probe_symbols probe_flags_symbols probe_max_symbols; do
-    symbol_rows "$table"
-done
+if ! $shipped; then
+    read_elf symbols -sW "$binary"
+    read_elf object_symbols -sW "${option[object]}"
+    read_elf object_notes -nW "${option[object]}"
+    read_elf probe_symbols -sW "${option[probe]}"
+    read_elf probe_flags_symbols -sW "${option[probe_flags]}"
+    read_elf probe_max_symbols -sW "${option[probe_max]}"
+    read_elf probe_code -x .text "${option[probe]}"
+    read_elf probe_unclashed_code -x .text "${option[probe_unclashed]}"
+    for table in symbols object_symbols probe_symbols probe_flags_symbols probe_max_symbols; do
+        symbol_rows "$table"
+    done
+fi
 
 level_of() {
     local level
@@ -95,9 +107,11 @@ level_of() {
     [ -n "$level" ] || framework_failure "$2 names no a_fortify_level_N"
     echo "$level"
 }
-fortify_level=$(level_of probe_symbols "${option[probe]}")
-fortify_flags=$(level_of probe_flags_symbols "${option[probe_flags]}")
-fortify_max=$(level_of probe_max_symbols "${option[probe_max]}")
+if ! $shipped; then
+    fortify_level=$(level_of probe_symbols "${option[probe]}")
+    fortify_flags=$(level_of probe_flags_symbols "${option[probe_flags]}")
+    fortify_max=$(level_of probe_max_symbols "${option[probe_max]}")
+fi
 
 field() { sed -n "s/^ *$1: *//p" "$scratch/$2"; }
 machine=$(field Machine header)
@@ -111,7 +125,13 @@ libc=libc.so.6
 undefined() { awk '$3 == "UND" { print $4 }' "$scratch/$1.rows" | sort -u; }
 calls() { undefined "$1" | grep -Eqx "$2"; }
 
-# x32 is x86-64's machine in 32-bit ELF: the class follows the pointers.
+# x32 is x86-64's machine in 32-bit ELF: the class follows the pointers,
+# and the C library's.
+class_of_start_fits() {
+    local start
+    start=$(field Class start_header)
+    [ "$class" = "$start" ] || { echo "        class $class, the C library's $start"; return 1; }
+}
 class_fits() {
     local want=ELF32
     [ "${option[pointer_size]}" = 8 ] && want=ELF64
@@ -216,7 +236,10 @@ formats_at_run_time() {
     ! grep -aFq "$a_output" "$binary" || { echo "        the binary holds the text $a_output"; return 1; }
 }
 
-check "ELF class $class for pointers of ${option[pointer_size]} bytes" class_fits
+check "ELF class $class, the target C library's" class_of_start_fits
+if ! $shipped; then
+    check "ELF class $class for pointers of ${option[pointer_size]} bytes" class_fits
+fi
 check "machine $machine, the target C library's" machine_fits
 check "ELF type DYN (position-independent executable)" is_dyn
 check "PIE flag in FLAGS_1" has_pie_flag
@@ -242,75 +265,81 @@ else
     *) check "every import's slot inside GNU_RELRO, so bound at start-up (BIND_NOW) and then read-only" imports_in_relro ;;
     esac
 fi
-# g++ has no stack protector for these processors: CMakeLists.txt finds that
-# the flag only draws a warning and leaves it out.
-case $machine in
-HPPA | Alpha) skipped "stack protector" "by design: g++ has none for $machine" ;;
-*)
-    check "stack protector on main (a's object calls __stack_chk_fail)" object_protected
-    check "-fstack-protector-strong (the probe's int array and scalar are protected)" probe_protected
-    ;;
-esac
-# g++ 12 probes large frames on the others; on HPPA the stack grows up.
-case $machine in
-HPPA | MC68000 | RISC-V | "Renesas / SuperH SH")
-    skipped "stack clash protection" "by design: g++ probes no static frame on $machine"
-    ;;
-*) check "stack clash protection (the probe's 256 KiB frame is probed: its code differs without it)" clash_protected ;;
-esac
-# GNU ld takes -z nodynamic-undefined-weak for these machines and warns
-# that it ignores it elsewhere. Which machine it is, not what CMake's check
-# found, decides: a check that wrongly said no must not turn this into a skip.
-case $machine in
-"Advanced Micro Devices X86-64" | "Intel 80386" | PowerPC | PowerPC64)
-    check "no undefined weak reference left for the loader (-z nodynamic-undefined-weak)" no_unversioned_weak
-    ;;
-*) skipped "undefined weak references" "by design: GNU ld ignores -z nodynamic-undefined-weak on $machine" ;;
-esac
-
-# The optimised build types fortify whatever the flags, at the highest level
-# the toolchain gives; in any other the flags choose.
-case ${option[build_type]} in
-Release | RelWithDebInfo | MinSizeRel) fortify_required=true ;;
-*) fortify_required=false ;;
-esac
-if [ "$fortify_max" -eq 0 ]; then
-    skipped "_FORTIFY_SOURCE" "by design: this C library has none"
-elif $fortify_required; then
-    check "_FORTIFY_SOURCE at level $fortify_max, the highest this toolchain gives, as ${option[build_type]} requires" fortified_fully
+# What only the objects, the probes and the symbols show.
+if $shipped; then
+    skipped "the stack protector, stack clash protection, weak references, _FORTIFY_SOURCE, PLT slots and CET" \
+        "a shipped binary comes without its objects and its symbols"
 else
-    # A packager's hardening=-fortify must not be overridden.
-    check "_FORTIFY_SOURCE at level $fortify_flags, as the flags of build type ${option[build_type]} alone give" fortified_as_the_flags_ask
-fi
-if [ "$fortify_level" -gt 0 ]; then
-    if calls probe_symbols '__v?printf_chk'; then
-        check "checked printf (__printf_chk or __vprintf_chk), as the probe gets from these flags" uses_checked_printf
-    else
-        skipped "checked printf" "these flags and this C library give printf no checked form (clang before glibc 2.40)"
-    fi
-fi
+    # g++ has no stack protector for these processors: CMakeLists.txt finds that
+    # the flag only draws a warning and leaves it out.
+    case $machine in
+    HPPA | Alpha) skipped "stack protector" "by design: g++ has none for $machine" ;;
+    *)
+        check "stack protector on main (a's object calls __stack_chk_fail)" object_protected
+        check "-fstack-protector-strong (the probe's int array and scalar are protected)" probe_protected
+        ;;
+    esac
+    # g++ 12 probes large frames on the others; on HPPA the stack grows up.
+    case $machine in
+    HPPA | MC68000 | RISC-V | "Renesas / SuperH SH")
+        skipped "stack clash protection" "by design: g++ probes no static frame on $machine"
+        ;;
+    *) check "stack clash protection (the probe's 256 KiB frame is probed: its code differs without it)" clash_protected ;;
+    esac
+    # GNU ld takes -z nodynamic-undefined-weak for these machines and warns
+    # that it ignores it elsewhere. Which machine it is, not what CMake's check
+    # found, decides: a check that wrongly said no must not turn this into a skip.
+    case $machine in
+    "Advanced Micro Devices X86-64" | "Intel 80386" | PowerPC | PowerPC64)
+        check "no undefined weak reference left for the loader (-z nodynamic-undefined-weak)" no_unversioned_weak
+        ;;
+    *) skipped "undefined weak references" "by design: GNU ld ignores -z nodynamic-undefined-weak on $machine" ;;
+    esac
 
-# The compilers honour -fno-plt on these machines, and CMakeLists.txt gives
-# it wherever it is taken; elsewhere g++ takes it without a word and makes
-# PLT slots all the same.
-case $machine in
-"Advanced Micro Devices X86-64" | "Intel 80386" | AArch64 | "MIPS R3000")
-    check "no call of a's own through a PLT slot (-fno-plt)" no_plt_slots_for_a
-    ;;
-*) skipped "PLT slots" "by design: g++ ignores -fno-plt on $machine" ;;
-esac
-
-case $machine in
-"Advanced Micro Devices X86-64" | "Intel 80386")
-    check "CET instrumentation (IBT and SHSTK marked on the object)" object_has_cet
-    if grep -Eq 'x86 feature: .*IBT' "$scratch/binary_notes"; then
-        printf 'note    the linked binary is marked for IBT and SHSTK too\n'
+    # The optimised build types fortify whatever the flags, at the highest level
+    # the toolchain gives; in any other the flags choose.
+    case ${option[build_type]} in
+    Release | RelWithDebInfo | MinSizeRel) fortify_required=true ;;
+    *) fortify_required=false ;;
+    esac
+    if [ "$fortify_max" -eq 0 ]; then
+        skipped "_FORTIFY_SOURCE" "by design: this C library has none"
+    elif $fortify_required; then
+        check "_FORTIFY_SOURCE at level $fortify_max, the highest this toolchain gives, as ${option[build_type]} requires" fortified_fully
     else
-        printf 'note    the linked binary carries no CET marking: the C library'\''s start files lack it\n'
+        # A packager's hardening=-fortify must not be overridden.
+        check "_FORTIFY_SOURCE at level $fortify_flags, as the flags of build type ${option[build_type]} alone give" fortified_as_the_flags_ask
     fi
-    ;;
-*) skipped "CET instrumentation" "CET is x86's" ;;
-esac
+    if [ "$fortify_level" -gt 0 ]; then
+        if calls probe_symbols '__v?printf_chk'; then
+            check "checked printf (__printf_chk or __vprintf_chk), as the probe gets from these flags" uses_checked_printf
+        else
+            skipped "checked printf" "these flags and this C library give printf no checked form (clang before glibc 2.40)"
+        fi
+    fi
+
+    # The compilers honour -fno-plt on these machines, and CMakeLists.txt gives
+    # it wherever it is taken; elsewhere g++ takes it without a word and makes
+    # PLT slots all the same.
+    case $machine in
+    "Advanced Micro Devices X86-64" | "Intel 80386" | AArch64 | "MIPS R3000")
+        check "no call of a's own through a PLT slot (-fno-plt)" no_plt_slots_for_a
+        ;;
+    *) skipped "PLT slots" "by design: g++ ignores -fno-plt on $machine" ;;
+    esac
+
+    case $machine in
+    "Advanced Micro Devices X86-64" | "Intel 80386")
+        check "CET instrumentation (IBT and SHSTK marked on the object)" object_has_cet
+        if grep -Eq 'x86 feature: .*IBT' "$scratch/binary_notes"; then
+            printf 'note    the linked binary is marked for IBT and SHSTK too\n'
+        else
+            printf 'note    the linked binary carries no CET marking: the C library'\''s start files lack it\n'
+        fi
+        ;;
+    *) skipped "CET instrumentation" "CET is x86's" ;;
+    esac
+fi
 
 # What the running process has, read as it exits: what its start-up made
 # of the marks above.
@@ -385,6 +414,10 @@ else
     fi
 fi
 
-check "reads nothing: no getenv, setlocale, read, scanf, fesetround or their kin in the binary" reads_nothing
+if $shipped; then
+    skipped "reads nothing" "a stripped binary has no symbols to read"
+else
+    check "reads nothing: no getenv, setlocale, read, scanf, fesetround or their kin in the binary" reads_nothing
+fi
 check "formats at run time: the binary holds %.2f, and no $a_output" formats_at_run_time
 finish
