@@ -601,10 +601,14 @@ INSTANTIATE_TEST_SUITE_P(
     row_name);
 
 // stdbuf sets stdout's buffering from a library that it preloads into the
-// program, so it works only for a program built for this machine. After a
-// skip or a failure here the caller must return.
+// program, so it works only for a program built for this machine. An empty
+// OPTION leaves the program as it starts. Called from a fixture's SetUp, so
+// that a skip or a failure here ends the case.
 void use_stdbuf(process::Invocation& s, const std::string& option)
 {
+    if (option.empty()) {
+        return;
+    }
     if (const auto ident = elf_ident(program()); ident && foreign(ident)) {
         GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into " << program()
                      << ", built for " << *ident;
@@ -636,19 +640,17 @@ void use_stdbuf(process::Invocation& s, const std::string& option)
 // asked for: a socket that keeps each write as a record tells. ---
 
 // A row's data: stdbuf's option for stdout, or empty for none.
-class OneWrite : public testing::TestWithParam<Row<std::string>> {};
+class OneWrite : public testing::TestWithParam<Row<std::string>> {
+protected:
+    void SetUp() override { use_stdbuf(started_, GetParam().data); }
+
+    process::Invocation started_ = invocation();
+};
 
 TEST_P(OneWrite, WhateverTheBuffering)
 {
-    auto s = invocation();
-    if (!GetParam().data.empty()) {
-        ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, GetParam().data));
-        if (IsSkipped()) {
-            return;
-        }
-    }
-    s.out = Output::records;
-    const auto r = process::run(s);
+    started_.out = Output::records;
+    const auto r = process::run(started_);
     expect_value(r);
     EXPECT_EQ(r.records, std::vector<std::string>{std::string(a_output)});
 }
@@ -667,25 +669,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Failure {
     Output out;
+    // stdbuf's option for stdout, or empty for none: a caller may ask for
+    // stdout unbuffered, and the output is lost and reported all the same.
+    std::string stdbuf;
     bool ignore_sigpipe;
     bool failing_close;
     std::string error;      // whose text, in the C library's words, the diagnostic gives
     std::string delivered;  // what reached the reader all the same
 };
 
-class WriteFailure : public testing::TestWithParam<Row<Failure>> {};
+class WriteFailure : public testing::TestWithParam<Row<Failure>> {
+protected:
+    void SetUp() override
+    {
+        const Failure& row = GetParam().data;
+        if (row.failing_close && !process::can_fail_close()) {
+            GTEST_SKIP() << "SKIPPED: by design: these tests know no seccomp architecture for the machine they run on";
+        }
+        use_stdbuf(started_, row.stdbuf);
+    }
+
+    process::Invocation started_ = invocation();
+};
 
 TEST_P(WriteFailure, IsReported)
 {
     const Failure& row = GetParam().data;
-    if (row.failing_close && !process::can_fail_close()) {
-        GTEST_SKIP() << "SKIPPED: by design: these tests know no seccomp architecture for the machine they run on";
-    }
-    auto s = invocation();
-    s.out = row.out;
-    s.ignore_sigpipe = row.ignore_sigpipe;
-    s.failing_close = row.failing_close;
-    const auto r = process::run(s);
+    started_.out = row.out;
+    started_.ignore_sigpipe = row.ignore_sigpipe;
+    started_.failing_close = row.failing_close;
+    const auto r = process::run(started_);
     ASSERT_NO_FATAL_FAILURE(expect_diagnostic(r, row.error));
     EXPECT_EQ(r.out, row.delivered);
 }
@@ -694,29 +707,17 @@ INSTANTIATE_TEST_SUITE_P(
     WriteFailure,
     WriteFailure,
     testing::ValuesIn(std::vector<Row<Failure>>{
-        {"dev_full", {Output::full, false, false, "ENOSPC", ""}},
-        {"closed", {Output::closed, false, false, "EBADF", ""}},
-        {"read_only", {Output::read_only, false, false, "EBADF", ""}},
-        {"broken_pipe_sigpipe_ignored", {Output::broken_pipe, true, false, "EPIPE", ""}},
-        {"hung_up_terminal", {Output::hung_up, false, false, "EIO", ""}},
-        {"full_nonblocking_pipe", {Output::full_pipe, false, false, "EAGAIN", ""}},
+        {"dev_full", {Output::full, "", false, false, "ENOSPC", ""}},
+        {"dev_full_unbuffered", {Output::full, "-o0", false, false, "ENOSPC", ""}},
+        {"closed", {Output::closed, "", false, false, "EBADF", ""}},
+        {"read_only", {Output::read_only, "", false, false, "EBADF", ""}},
+        {"broken_pipe_sigpipe_ignored", {Output::broken_pipe, "", true, false, "EPIPE", ""}},
+        {"hung_up_terminal", {Output::hung_up, "", false, false, "EIO", ""}},
+        {"full_nonblocking_pipe", {Output::full_pipe, "", false, false, "EAGAIN", ""}},
         // Written, then lost when the descriptor is closed, as NFS can report.
-        {"close_fails", {Output::pipe, false, true, "EIO", std::string(a_output)}},
+        {"close_fails", {Output::pipe, "", false, true, "EIO", std::string(a_output)}},
     }),
     row_name);
-
-// A caller may ask for stdout unbuffered; the output is lost all the same,
-// and must be reported all the same.
-TEST(WriteFailureEdge, UnbufferedIsReported)
-{
-    auto s = invocation();
-    ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, "-o0"));
-    if (IsSkipped()) {
-        return;
-    }
-    s.out = Output::full;
-    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), "ENOSPC"));
-}
 
 // When even the diagnostic cannot be written, the status alone tells.
 // A row's data: where standard error goes.
