@@ -8,13 +8,15 @@
 //
 // Usage: a_test, then what follows, which a_test prints when it is given
 // no program:
-constexpr const char* usage = "[GoogleTest options] [--libc-probe=PROBE] [--stack-kib=N] [WRAPPER ...] PROGRAM";
+constexpr const char* usage =
+    "[GoogleTest options] [--libc-probe=PROBE] [--german-locale=DIR] [--stack-kib=N] [WRAPPER ...] PROGRAM";
 //
 // WRAPPER is valgrind, say, or the emulator that runs a program built for
 // another machine; PROBE is tests/libc_probe.cpp built for the program's
-// machine and C library. N is the stack limit in KiB that the build states
-// its program needs for a start as users make it; the Stack cases say what
-// that takes.
+// machine and C library. DIR holds the German locale that the locale cases
+// need, as tests/german_locale.sh compiles it for PROGRAM. N is the stack
+// limit in KiB that the build states its program needs for a start as users
+// make it; the Stack cases say what that takes.
 
 #include "process.hpp"
 
@@ -51,6 +53,7 @@ constexpr std::string_view a_diagnostic_prefix = "a: write error: ";
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 std::string libc_probe = A_LIBC_PROBE;
+std::string german_locale_dir;     // the directory that holds the German locale
 std::size_t stated_stack_kib = 0;  // the stack limit the build states a needs, in KiB
 
 // Run through valgrind, an emulator or the like rather than directly.
@@ -266,130 +269,27 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     row_name);
 
-// A German locale, compiled into a directory of the tests' own through
-// LOCPATH: the machine need not have it installed, and nothing is left
-// behind. It is compiled in the byte order of the program under test, which
-// loads it. localedef takes seconds, so ctest has it compiled once for a
-// whole run, by GermanLocale.Prepare, into the directory that
-// A_TEST_GERMAN_LOCALE names; run by hand, a_test compiles its own.
-class GermanLocale {
-public:
-    static constexpr const char* name = "de_DE.UTF-8";
-    static constexpr const char* given_variable = "A_TEST_GERMAN_LOCALE";
+// The German locale, which the locale cases load through LOCPATH, so that
+// the machine need not have it installed. tests/german_locale.sh compiles
+// it, in the byte order of the program that loads it, into the directory
+// that --german-locale names; localedef takes seconds, so ctest runs the
+// script once for a whole run, as the fixture these cases require.
+constexpr const char* german_locale = "de_DE.UTF-8";
 
-    // On first use: read from the directory given, or else compiled into a
-    // temporary one and removed when the tests end.
-    static const GermanLocale& get()
-    {
-        static const GermanLocale locale;
-        return locale;
-    }
-
-    // Compiles it anew into the directory given; false if none is given.
-    static bool prepare(std::string& error)
-    {
-        const char* given = std::getenv(given_variable);
-        if (given == nullptr || *given == '\0') {
-            return false;
-        }
-        std::error_code failed;
-        std::filesystem::remove_all(given, failed);
-        if (!failed) {
-            std::filesystem::create_directories(given, failed);
-        }
-        if (failed) {
-            error = std::string("cannot make ") + given + ": " + failed.message();
-            return true;
-        }
-        const std::string lacks = compile(given);
-        if (!lacks.empty()) {
-            std::ofstream(std::filesystem::path(given) / "missing") << lacks;
-        }
-        return true;
-    }
-
-    GermanLocale(const GermanLocale&) = delete;
-    GermanLocale& operator=(const GermanLocale&) = delete;
-    GermanLocale(GermanLocale&&) = delete;
-    GermanLocale& operator=(GermanLocale&&) = delete;
-    ~GermanLocale()
-    {
-        if (owned_) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-        }
-    }
-
-    // Why the test could not be set up at all, or empty.
-    [[nodiscard]] const std::string& error() const { return error_; }
-    // What the machine lacks for the locale, or empty.
-    [[nodiscard]] const std::string& missing() const { return missing_; }
-
-    [[nodiscard]] std::vector<std::string> environment(const std::string& variable) const
-    {
-        return {"LOCPATH=" + dir_, variable + name};
-    }
-
-private:
-    GermanLocale()
-    {
-        const char* given = std::getenv(given_variable);
-        if (given != nullptr && *given != '\0') {
-            dir_ = given;
-            if (std::ifstream reason{std::filesystem::path(dir_) / "missing"}) {
-                std::getline(reason, missing_);
-            } else if (!std::filesystem::exists(std::filesystem::path(dir_) / name / "LC_NUMERIC")) {
-                error_ = std::string(given_variable) + " names " + dir_ +
-                         ", which holds no German locale: GermanLocale.Prepare compiles it there";
-            }
-            return;
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "a-locale.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error_ = "cannot make a temporary directory: " + std::string(std::strerror(errno));
-            return;
-        }
-        dir_ = pattern;
-        owned_ = true;
-        missing_ = compile(dir_);
-    }
-
-    // Compiles the locale into DIR; what the machine lacks for it, or empty.
-    static std::string compile(const std::string& dir)
-    {
-        const auto ident = elf_ident(program());
-        const auto& host = host_elf();
-        const bool big_endian = ident ? ident->big_endian : host && host->big_endian;
-        const std::string localedef = process::find_in_path("localedef");
-        if (localedef.empty()) {
-            return "localedef is not on PATH (Debian: libc-bin)";
-        }
-        process::Invocation s;
-        s.command = {localedef};
-        s.args = {big_endian ? "--big-endian" : "--little-endian", "-i", "de_DE", "-f", "UTF-8", dir + "/" + name};
-        const auto r = process::run(s);
-        // localedef exits 1 for mere warnings; what counts is that it wrote the locale.
-        if (!std::filesystem::exists(dir + "/" + name + "/LC_NUMERIC")) {
-            return "no German locale to test with (Debian: locales): localedef -i de_DE -f UTF-8 " + r.describe() +
-                   ": " + r.err.substr(0, r.err.find('\n'));
-        }
-        return {};
-    }
-
-    std::string dir_;
-    bool owned_ = false;
-    std::string error_;
-    std::string missing_;
-};
-
-TEST(GermanLocale, Prepare)
+// Why the locale cases cannot load the locale, or nothing: the script says
+// why it could not compile it, and this what to run.
+std::string german_locale_missing()
 {
-    std::string error;
-    if (!GermanLocale::prepare(error)) {
-        GTEST_SKIP() << "SKIPPED: by design: only ctest prepares the locale, in the directory that "
-                     << GermanLocale::given_variable << " names; a_test run by hand compiles its own";
+    if (german_locale_dir.empty()) {
+        return std::string("the German locale: no --german-locale=DIR was given; tests/german_locale.sh ") + program() +
+               " DIR compiles it into DIR";
     }
-    EXPECT_EQ(error, "");
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(german_locale_dir) / german_locale / "LC_NUMERIC", error)) {
+        return "the German locale: " + german_locale_dir + " holds no " + german_locale + "; tests/german_locale.sh " +
+               program() + " " + german_locale_dir + " compiles it there, or says what this machine lacks for it";
+    }
+    return {};
 }
 
 // The probe must be built for the program's machine and C library: a host's
@@ -474,16 +374,14 @@ class InGermanLocale : public testing::TestWithParam<Row<std::string>> {
 protected:
     void SetUp() override
     {
-        const auto& locale = GermanLocale::get();
-        ASSERT_EQ(locale.error(), "");
-        if (!locale.missing().empty()) {
-            SKIP_FOR_LACK_OF(locale.missing());
+        if (const std::string missing = german_locale_missing(); !missing.empty()) {
+            SKIP_FOR_LACK_OF(missing);
         }
     }
 
     [[nodiscard]] static std::vector<std::string> environment()
     {
-        return GermanLocale::get().environment(GetParam().data);
+        return {"LOCPATH=" + german_locale_dir, GetParam().data + german_locale};
     }
 };
 
@@ -1020,11 +918,14 @@ int main(int argc, char** argv)
     }
     int first = 1;
     constexpr std::string_view probe_option = "--libc-probe=";
+    constexpr std::string_view locale_option = "--german-locale=";
     constexpr std::string_view stack_option = "--stack-kib=";
     for (; first < argc; ++first) {
         const std::string_view arg = argv[first];
         if (arg.starts_with(probe_option)) {
             libc_probe = arg.substr(probe_option.size());
+        } else if (arg.starts_with(locale_option)) {
+            german_locale_dir = arg.substr(locale_option.size());
         } else if (arg.starts_with(stack_option)) {
             const std::string kib(arg.substr(stack_option.size()));
             char* end = nullptr;
