@@ -8,13 +8,15 @@
 //
 // Usage: a_test, then what follows, which a_test prints when it is given
 // no program:
-constexpr const char* usage = "[GoogleTest options] [--libc-probe=PROBE] [--stack-kib=N] [WRAPPER ...] PROGRAM";
+constexpr const char* usage =
+    "[GoogleTest options] [--libc-probe=PROBE] [--german-locale=DIR] [--stack-kib=N] [WRAPPER ...] PROGRAM";
 //
 // WRAPPER is valgrind, say, or the emulator that runs a program built for
 // another machine; PROBE is tests/libc_probe.cpp built for the program's
-// machine and C library. N is the stack limit in KiB that the build states
-// its program needs for a start as users make it; the Stack cases say what
-// that takes.
+// machine and C library. DIR holds the German locale that the locale cases
+// need, as tests/german_locale.sh compiles it for PROGRAM. N is the stack
+// limit in KiB that the build states its program needs for a start as users
+// make it; the Stack cases say what that takes.
 
 #include "process.hpp"
 
@@ -51,6 +53,7 @@ constexpr std::string_view a_diagnostic_prefix = "a: write error: ";
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 std::string libc_probe = A_LIBC_PROBE;
+std::string german_locale_dir;     // the directory that holds the German locale
 std::size_t stated_stack_kib = 0;  // the stack limit the build states a needs, in KiB
 
 // Run through valgrind, an emulator or the like rather than directly.
@@ -143,55 +146,58 @@ void expect_value(const process::Result& r)
     EXPECT_EQ(r.err, "");
 }
 
-template <typename Case>
-std::string case_name(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
+// A row of a table of cases: its name, which ends the case's name
+// (Suite/Suite.Test/name) and is all that GoogleTest prints of it, and what
+// the case is given.
+template <typename Data>
+struct Row {
+    std::string name;
+    Data data;
+
+    friend std::ostream& operator<<(std::ostream& os, const Row& row) { return os << row.name; }
+};
+
+// Every table's name generator: a case is named after its row.
+constexpr auto row_name = [](const auto& info) { return info.param.name; };
 
 // --- Arguments: every one is ignored, whatever it holds. ---
 
-struct ArgumentsCase {
-    std::string name;
-    std::vector<std::string> args;
-
-    friend std::ostream& operator<<(std::ostream& os, const ArgumentsCase& c) { return os << c.name; }
-};
-
-class Arguments : public testing::TestWithParam<ArgumentsCase> {};
+// A row's data: the arguments.
+class Arguments : public testing::TestWithParam<Row<std::vector<std::string>>> {};
 
 TEST_P(Arguments, AreIgnored)
 {
     auto s = invocation();
-    s.args = GetParam().args;
+    s.args = GetParam().data;
     expect_value(process::run(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments,
     Arguments,
-    testing::Values(
-        ArgumentsCase{"none", {}},
+    testing::ValuesIn(std::vector<Row<std::vector<std::string>>>{
+        {"none", {}},
         // What users try first, each alone: a program that looked at its
         // first argument would answer one of these.
-        ArgumentsCase{"help", {"--help"}},
-        ArgumentsCase{"short_help", {"-h"}},
-        ArgumentsCase{"version", {"--version"}},
-        ArgumentsCase{"short_version", {"-V"}},
-        ArgumentsCase{"standard_input", {"-"}},
-        ArgumentsCase{"end_of_options", {"--"}},
-        ArgumentsCase{"no_newline", {"-n"}},
-        ArgumentsCase{"escapes", {"-e"}},
-        ArgumentsCase{"two", {"%.3f", "0.5"}},
-        ArgumentsCase{"options", {"-h", "-n", "--", "-", "--precision=5", "-o", "/dev/null"}},
-        ArgumentsCase{"empty_strings", {"", "", ""}},
-        ArgumentsCase{"not_utf8", {"\xff\xfe", "\xc3\x28", "\x80", "caf\xe9"}},
-        ArgumentsCase{"format_directives", {"%s%s%s%n", "%.99f", "%m"}},
-        ArgumentsCase{"control_bytes", {"\n", "\t\r", "\x1b[2J", "\x7f"}},
-        ArgumentsCase{"very_many", std::vector<std::string>(100000, "0.124")},
+        {"help", {"--help"}},
+        {"short_help", {"-h"}},
+        {"version", {"--version"}},
+        {"short_version", {"-V"}},
+        {"standard_input", {"-"}},
+        {"end_of_options", {"--"}},
+        {"no_newline", {"-n"}},
+        {"escapes", {"-e"}},
+        {"two", {"%.3f", "0.5"}},
+        {"options", {"-h", "-n", "--", "-", "--precision=5", "-o", "/dev/null"}},
+        {"empty_strings", {"", "", ""}},
+        {"not_utf8", {"\xff\xfe", "\xc3\x28", "\x80", "caf\xe9"}},
+        {"format_directives", {"%s%s%s%n", "%.99f", "%m"}},
+        {"control_bytes", {"\n", "\t\r", "\x1b[2J", "\x7f"}},
+        {"very_many", std::vector<std::string>(100000, "0.124")},
         // The longest one argument Linux accepts (MAX_ARG_STRLEN less the NUL).
-        ArgumentsCase{"very_long", {std::string((128 * 1024) - 1, 'x')}}),
-    case_name<ArgumentsCase>);
+        {"very_long", {std::string((128 * 1024) - 1, 'x')}},
+    }),
+    row_name);
 
 TEST(ArgumentsEdge, EmptyArgvChangesNothing)
 {
@@ -228,21 +234,20 @@ TEST(ArgumentsEdge, EmptyArgv0ChangesNothing)
 
 // --- Environment: nothing is read from it; above all no locale. ---
 
-struct EnvironmentCase {
-    std::string name;
+// A row's data: the environment a is started with.
+struct GivenEnvironment {
     bool inherit;  // the test's own environment, with the variables added
     std::vector<std::string> variables;
-
-    friend std::ostream& operator<<(std::ostream& os, const EnvironmentCase& c) { return os << c.name; }
 };
 
-class Environment : public testing::TestWithParam<EnvironmentCase> {};
+class Environment : public testing::TestWithParam<Row<GivenEnvironment>> {};
 
 TEST_P(Environment, ChangesNothing)
 {
+    const GivenEnvironment& row = GetParam().data;
     auto s = invocation();
-    s.env = GetParam().inherit ? process::inherited_environment() : std::vector<std::string>{};
-    for (const auto& variable : GetParam().variables) {
+    s.env = row.inherit ? process::inherited_environment() : std::vector<std::string>{};
+    for (const auto& variable : row.variables) {
         // In place of the inherited one: getenv would find that first.
         const auto name = variable.substr(0, variable.find('=') + 1);
         std::erase_if(*s.env, [&name](const std::string& v) { return v.starts_with(name); });
@@ -254,146 +259,37 @@ TEST_P(Environment, ChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Environment,
     Environment,
-    testing::Values(
-        EnvironmentCase{"empty", false, {}},
-        EnvironmentCase{"posixly_correct", true, {"POSIXLY_CORRECT=1"}},
-        EnvironmentCase{"dumb_terminal", true, {"TERM=dumb", "COLUMNS=1", "LINES=1"}},
-        EnvironmentCase{"language", true, {"LANGUAGE=de:fr"}},
+    testing::ValuesIn(std::vector<Row<GivenEnvironment>>{
+        {"empty", {false, {}}},
+        {"posixly_correct", {true, {"POSIXLY_CORRECT=1"}}},
+        {"dumb_terminal", {true, {"TERM=dumb", "COLUMNS=1", "LINES=1"}}},
+        {"language", {true, {"LANGUAGE=de:fr"}}},
         // The longest one variable Linux accepts (MAX_ARG_STRLEN with its NUL).
-        EnvironmentCase{"very_long", true, {"A=" + std::string((128 * 1024) - 3, 'x')}}),
-    case_name<EnvironmentCase>);
+        {"very_long", {true, {"A=" + std::string((128 * 1024) - 3, 'x')}}},
+    }),
+    row_name);
 
-struct LocaleCase {
-    std::string name;
-    std::string variable;  // NAME=, to which the locale's name is appended
+// The German locale, which the locale cases load through LOCPATH, so that
+// the machine need not have it installed. tests/german_locale.sh compiles
+// it, in the byte order of the program that loads it, into the directory
+// that --german-locale names; localedef takes seconds, so ctest runs the
+// script once for a whole run, as the fixture these cases require.
+constexpr const char* german_locale = "de_DE.UTF-8";
 
-    friend std::ostream& operator<<(std::ostream& os, const LocaleCase& c) { return os << c.name; }
-};
-
-// A German locale, compiled into a directory of the tests' own through
-// LOCPATH: the machine need not have it installed, and nothing is left
-// behind. It is compiled in the byte order of the program under test, which
-// loads it. localedef takes seconds, so ctest has it compiled once for a
-// whole run, by GermanLocale.Prepare, into the directory that
-// A_TEST_GERMAN_LOCALE names; run by hand, a_test compiles its own.
-class GermanLocale {
-public:
-    static constexpr const char* name = "de_DE.UTF-8";
-    static constexpr const char* given_variable = "A_TEST_GERMAN_LOCALE";
-
-    // On first use: read from the directory given, or else compiled into a
-    // temporary one and removed when the tests end.
-    static const GermanLocale& get()
-    {
-        static const GermanLocale locale;
-        return locale;
-    }
-
-    // Compiles it anew into the directory given; false if none is given.
-    static bool prepare(std::string& error)
-    {
-        const char* given = std::getenv(given_variable);
-        if (given == nullptr || *given == '\0') {
-            return false;
-        }
-        std::error_code failed;
-        std::filesystem::remove_all(given, failed);
-        if (!failed) {
-            std::filesystem::create_directories(given, failed);
-        }
-        if (failed) {
-            error = std::string("cannot make ") + given + ": " + failed.message();
-            return true;
-        }
-        const std::string lacks = compile(given);
-        if (!lacks.empty()) {
-            std::ofstream(std::filesystem::path(given) / "missing") << lacks;
-        }
-        return true;
-    }
-
-    GermanLocale(const GermanLocale&) = delete;
-    GermanLocale& operator=(const GermanLocale&) = delete;
-    GermanLocale(GermanLocale&&) = delete;
-    GermanLocale& operator=(GermanLocale&&) = delete;
-    ~GermanLocale()
-    {
-        if (owned_) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-        }
-    }
-
-    // Why the test could not be set up at all, or empty.
-    [[nodiscard]] const std::string& error() const { return error_; }
-    // What the machine lacks for the locale, or empty.
-    [[nodiscard]] const std::string& missing() const { return missing_; }
-
-    [[nodiscard]] std::vector<std::string> environment(const std::string& variable) const
-    {
-        return {"LOCPATH=" + dir_, variable + name};
-    }
-
-private:
-    GermanLocale()
-    {
-        const char* given = std::getenv(given_variable);
-        if (given != nullptr && *given != '\0') {
-            dir_ = given;
-            if (std::ifstream reason{std::filesystem::path(dir_) / "missing"}) {
-                std::getline(reason, missing_);
-            } else if (!std::filesystem::exists(std::filesystem::path(dir_) / name / "LC_NUMERIC")) {
-                error_ = std::string(given_variable) + " names " + dir_ +
-                         ", which holds no German locale: GermanLocale.Prepare compiles it there";
-            }
-            return;
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "a-locale.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error_ = "cannot make a temporary directory: " + std::string(std::strerror(errno));
-            return;
-        }
-        dir_ = pattern;
-        owned_ = true;
-        missing_ = compile(dir_);
-    }
-
-    // Compiles the locale into DIR; what the machine lacks for it, or empty.
-    static std::string compile(const std::string& dir)
-    {
-        const auto ident = elf_ident(program());
-        const auto& host = host_elf();
-        const bool big_endian = ident ? ident->big_endian : host && host->big_endian;
-        const std::string localedef = process::find_in_path("localedef");
-        if (localedef.empty()) {
-            return "localedef is not on PATH (Debian: libc-bin)";
-        }
-        process::Invocation s;
-        s.command = {localedef};
-        s.args = {big_endian ? "--big-endian" : "--little-endian", "-i", "de_DE", "-f", "UTF-8", dir + "/" + name};
-        const auto r = process::run(s);
-        // localedef exits 1 for mere warnings; what counts is that it wrote the locale.
-        if (!std::filesystem::exists(dir + "/" + name + "/LC_NUMERIC")) {
-            return "no German locale to test with (Debian: locales): localedef -i de_DE -f UTF-8 " + r.describe() +
-                   ": " + r.err.substr(0, r.err.find('\n'));
-        }
-        return {};
-    }
-
-    std::string dir_;
-    bool owned_ = false;
-    std::string error_;
-    std::string missing_;
-};
-
-TEST(GermanLocale, Prepare)
+// Why the locale cases cannot load the locale, or nothing: the script says
+// why it could not compile it, and this what to run.
+std::string german_locale_missing()
 {
-    std::string error;
-    if (!GermanLocale::prepare(error)) {
-        GTEST_SKIP() << "SKIPPED: by design: only ctest prepares the locale, in the directory that "
-                     << GermanLocale::given_variable << " names; a_test run by hand compiles its own";
+    if (german_locale_dir.empty()) {
+        return std::string("the German locale: no --german-locale=DIR was given; tests/german_locale.sh ") + program() +
+               " DIR compiles it into DIR";
     }
-    EXPECT_EQ(error, "");
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(german_locale_dir) / german_locale / "LC_NUMERIC", error)) {
+        return "the German locale: " + german_locale_dir + " holds no " + german_locale + "; tests/german_locale.sh " +
+               program() + " " + german_locale_dir + " compiles it there, or says what this machine lacks for it";
+    }
+    return {};
 }
 
 // The probe must be built for the program's machine and C library: a host's
@@ -473,20 +369,19 @@ void expect_diagnostic(const process::Result& r, const std::string& error)
 // probe, which selects the locale as a must not: without that, a's output
 // would prove nothing. Where the C library has no German, the premise cannot
 // hold, by design.
-class InGermanLocale : public testing::TestWithParam<LocaleCase> {
+// A row's data: the variable that names the locale, as NAME=.
+class InGermanLocale : public testing::TestWithParam<Row<std::string>> {
 protected:
     void SetUp() override
     {
-        const auto& locale = GermanLocale::get();
-        ASSERT_EQ(locale.error(), "");
-        if (!locale.missing().empty()) {
-            SKIP_FOR_LACK_OF(locale.missing());
+        if (const std::string missing = german_locale_missing(); !missing.empty()) {
+            SKIP_FOR_LACK_OF(missing);
         }
     }
 
     [[nodiscard]] static std::vector<std::string> environment()
     {
-        return GermanLocale::get().environment(GetParam().variable);
+        return {"LOCPATH=" + german_locale_dir, GetParam().data + german_locale};
     }
 };
 
@@ -511,9 +406,12 @@ TEST_P(CommaLocale, KeepsTheFullStop)
 INSTANTIATE_TEST_SUITE_P(
     CommaLocale,
     CommaLocale,
-    testing::Values(
-        LocaleCase{"LC_ALL", "LC_ALL="}, LocaleCase{"LANG", "LANG="}, LocaleCase{"LC_NUMERIC", "LC_NUMERIC="}),
-    case_name<LocaleCase>);
+    testing::ValuesIn(std::vector<Row<std::string>>{
+        {"LC_ALL", "LC_ALL="},
+        {"LANG", "LANG="},
+        {"LC_NUMERIC", "LC_NUMERIC="},
+    }),
+    row_name);
 
 // The diagnostic stays in English whatever language the environment names.
 class GermanMessages : public InGermanLocale {};
@@ -549,71 +447,66 @@ TEST_P(GermanMessages, StayInEnglish)
 INSTANTIATE_TEST_SUITE_P(
     GermanMessages,
     GermanMessages,
-    testing::Values(
-        LocaleCase{"LC_ALL", "LC_ALL="}, LocaleCase{"LANG", "LANG="}, LocaleCase{"LC_MESSAGES", "LC_MESSAGES="}),
-    case_name<LocaleCase>);
+    testing::ValuesIn(std::vector<Row<std::string>>{
+        {"LC_ALL", "LC_ALL="},
+        {"LANG", "LANG="},
+        {"LC_MESSAGES", "LC_MESSAGES="},
+    }),
+    row_name);
 
 // --- Standard input: never read, so nothing there can hold the program up. ---
 
-struct InputCase {
-    std::string name;
-    Input in;
-
-    friend std::ostream& operator<<(std::ostream& os, const InputCase& c) { return os << c.name; }
-};
-
-class StandardInput : public testing::TestWithParam<InputCase> {};
+class StandardInput : public testing::TestWithParam<Row<Input>> {};
 
 TEST_P(StandardInput, IsNeverRead)
 {
     auto s = invocation();
-    s.in = GetParam().in;
+    s.in = GetParam().data;
     expect_value(process::run(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StandardInput,
     StandardInput,
-    testing::Values(
-        InputCase{"empty", Input::empty},
-        InputCase{"closed", Input::closed},
-        InputCase{"terminal", Input::terminal},
-        InputCase{"silent_pipe", Input::silent_pipe}),
-    case_name<InputCase>);
+    testing::ValuesIn(std::vector<Row<Input>>{
+        {"empty", Input::empty},
+        {"closed", Input::closed},
+        {"terminal", Input::terminal},
+        {"silent_pipe", Input::silent_pipe},
+    }),
+    row_name);
 
 // --- Standard output: the same four bytes wherever they go. ---
 
-struct OutputCase {
-    std::string name;
-    Output out;
-
-    friend std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
-};
-
-class StandardOutput : public testing::TestWithParam<OutputCase> {};
+class StandardOutput : public testing::TestWithParam<Row<Output>> {};
 
 TEST_P(StandardOutput, GetsExactlyTheFourBytes)
 {
     auto s = invocation();
-    s.out = GetParam().out;
+    s.out = GetParam().data;
     expect_value(process::run(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StandardOutput,
     StandardOutput,
-    testing::Values(
-        OutputCase{"pipe", Output::pipe},
-        OutputCase{"file", Output::file},
-        OutputCase{"terminal", Output::terminal},
-        OutputCase{"socket", Output::records}),
-    case_name<OutputCase>);
+    testing::ValuesIn(std::vector<Row<Output>>{
+        {"pipe", Output::pipe},
+        {"file", Output::file},
+        {"terminal", Output::terminal},
+        {"socket", Output::records},
+    }),
+    row_name);
 
 // stdbuf sets stdout's buffering from a library that it preloads into the
-// program, so it works only for a program built for this machine. After a
-// skip or a failure here the caller must return.
+// program, so it works only for a program built for this machine. An empty
+// OPTION leaves the program as it starts. Called from a fixture's SetUp, so
+// that a skip or a failure here ends the case.
 void use_stdbuf(process::Invocation& s, const std::string& option)
 {
+    if (option.empty()) {
+        return;
+    }
     if (const auto ident = elf_ident(program()); ident && foreign(ident)) {
         GTEST_SKIP() << "SKIPPED: stdbuf preloads a library built for this machine, which cannot go into " << program()
                      << ", built for " << *ident;
@@ -644,26 +537,18 @@ void use_stdbuf(process::Invocation& s, const std::string& option)
 // --- The four bytes leave in one write, whatever buffering the caller
 // asked for: a socket that keeps each write as a record tells. ---
 
-struct BufferingCase {
-    std::string name;
-    std::string stdbuf;  // stdbuf's option for stdout, or empty for none
+// A row's data: stdbuf's option for stdout, or empty for none.
+class OneWrite : public testing::TestWithParam<Row<std::string>> {
+protected:
+    void SetUp() override { use_stdbuf(started_, GetParam().data); }
 
-    friend std::ostream& operator<<(std::ostream& os, const BufferingCase& c) { return os << c.name; }
+    process::Invocation started_ = invocation();
 };
-
-class OneWrite : public testing::TestWithParam<BufferingCase> {};
 
 TEST_P(OneWrite, WhateverTheBuffering)
 {
-    auto s = invocation();
-    if (!GetParam().stdbuf.empty()) {
-        ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, GetParam().stdbuf));
-        if (IsSkipped()) {
-            return;
-        }
-    }
-    s.out = Output::records;
-    const auto r = process::run(s);
+    started_.out = Output::records;
+    const auto r = process::run(started_);
     expect_value(r);
     EXPECT_EQ(r.records, std::vector<std::string>{std::string(a_output)});
 }
@@ -671,77 +556,79 @@ TEST_P(OneWrite, WhateverTheBuffering)
 INSTANTIATE_TEST_SUITE_P(
     OneWrite,
     OneWrite,
-    testing::Values(
-        BufferingCase{"as_started", ""}, BufferingCase{"unbuffered", "-o0"}, BufferingCase{"line_buffered", "-oL"}),
-    case_name<BufferingCase>);
+    testing::ValuesIn(std::vector<Row<std::string>>{
+        {"as_started", ""},
+        {"unbuffered", "-o0"},
+        {"line_buffered", "-oL"},
+    }),
+    row_name);
 
 // --- Write failures: reported on standard error, with status 1. ---
 
-struct FailureCase {
-    std::string name;
+struct Failure {
     Output out;
+    // stdbuf's option for stdout, or empty for none: a caller may ask for
+    // stdout unbuffered, and the output is lost and reported all the same.
+    std::string stdbuf;
     bool ignore_sigpipe;
     bool failing_close;
     std::string error;      // whose text, in the C library's words, the diagnostic gives
     std::string delivered;  // what reached the reader all the same
-
-    friend std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
 };
 
-class WriteFailure : public testing::TestWithParam<FailureCase> {};
+class WriteFailure : public testing::TestWithParam<Row<Failure>> {
+protected:
+    void SetUp() override
+    {
+        const Failure& row = GetParam().data;
+        if (row.failing_close && !process::can_fail_close()) {
+            GTEST_SKIP() << "SKIPPED: by design: these tests know no seccomp architecture for the machine they run on";
+        }
+        use_stdbuf(started_, row.stdbuf);
+    }
+
+    process::Invocation started_ = invocation();
+};
 
 TEST_P(WriteFailure, IsReported)
 {
-    if (GetParam().failing_close && !process::can_fail_close()) {
-        GTEST_SKIP() << "SKIPPED: by design: these tests know no seccomp architecture for the machine they run on";
-    }
-    auto s = invocation();
-    s.out = GetParam().out;
-    s.ignore_sigpipe = GetParam().ignore_sigpipe;
-    s.failing_close = GetParam().failing_close;
-    const auto r = process::run(s);
-    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(r, GetParam().error));
-    EXPECT_EQ(r.out, GetParam().delivered);
+    const Failure& row = GetParam().data;
+    started_.out = row.out;
+    started_.ignore_sigpipe = row.ignore_sigpipe;
+    started_.failing_close = row.failing_close;
+    const auto r = process::run(started_);
+    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(r, row.error));
+    EXPECT_EQ(r.out, row.delivered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WriteFailure,
     WriteFailure,
-    testing::Values(
-        FailureCase{"dev_full", Output::full, false, false, "ENOSPC", ""},
-        FailureCase{"closed", Output::closed, false, false, "EBADF", ""},
-        FailureCase{"read_only", Output::read_only, false, false, "EBADF", ""},
-        FailureCase{"broken_pipe_sigpipe_ignored", Output::broken_pipe, true, false, "EPIPE", ""},
-        FailureCase{"hung_up_terminal", Output::hung_up, false, false, "EIO", ""},
-        FailureCase{"full_nonblocking_pipe", Output::full_pipe, false, false, "EAGAIN", ""},
+    testing::ValuesIn(std::vector<Row<Failure>>{
+        {"dev_full", {Output::full, "", false, false, "ENOSPC", ""}},
+        {"dev_full_unbuffered", {Output::full, "-o0", false, false, "ENOSPC", ""}},
+        {"closed", {Output::closed, "", false, false, "EBADF", ""}},
+        {"read_only", {Output::read_only, "", false, false, "EBADF", ""}},
+        {"broken_pipe_sigpipe_ignored", {Output::broken_pipe, "", true, false, "EPIPE", ""}},
+        {"hung_up_terminal", {Output::hung_up, "", false, false, "EIO", ""}},
+        {"full_nonblocking_pipe", {Output::full_pipe, "", false, false, "EAGAIN", ""}},
         // Written, then lost when the descriptor is closed, as NFS can report.
-        FailureCase{"close_fails", Output::pipe, false, true, "EIO", std::string(a_output)}),
-    case_name<FailureCase>);
-
-// A caller may ask for stdout unbuffered; the output is lost all the same,
-// and must be reported all the same.
-TEST(WriteFailureEdge, UnbufferedIsReported)
-{
-    auto s = invocation();
-    ASSERT_NO_FATAL_FAILURE(use_stdbuf(s, "-o0"));
-    if (IsSkipped()) {
-        return;
-    }
-    s.out = Output::full;
-    ASSERT_NO_FATAL_FAILURE(expect_diagnostic(process::run(s), "ENOSPC"));
-}
+        {"close_fails", {Output::pipe, "", false, true, "EIO", std::string(a_output)}},
+    }),
+    row_name);
 
 // When even the diagnostic cannot be written, the status alone tells.
-class WriteFailureDiagnosticLost : public testing::TestWithParam<OutputCase> {};
+// A row's data: where standard error goes.
+class WriteFailureDiagnosticLost : public testing::TestWithParam<Row<Output>> {};
 
 TEST_P(WriteFailureDiagnosticLost, StatusStillTells)
 {
-    if (GetParam().out == Output::closed && wrapped()) {
+    if (GetParam().data == Output::closed && wrapped()) {
         GTEST_SKIP() << "SKIPPED: under the wrapper " << command.front() << ", descriptor 2 is not the program's alone";
     }
     auto s = invocation();
     s.out = Output::full;
-    s.err = GetParam().out;
+    s.err = GetParam().data;
     const auto r = process::run(s);
     EXPECT_TRUE(r.exited(1)) << "a " << r.describe();
 }
@@ -749,8 +636,11 @@ TEST_P(WriteFailureDiagnosticLost, StatusStillTells)
 INSTANTIATE_TEST_SUITE_P(
     WriteFailureDiagnosticLost,
     WriteFailureDiagnosticLost,
-    testing::Values(OutputCase{"closed", Output::closed}, OutputCase{"dev_full", Output::full}),
-    case_name<OutputCase>);
+    testing::ValuesIn(std::vector<Row<Output>>{
+        {"closed", Output::closed},
+        {"dev_full", Output::full},
+    }),
+    row_name);
 
 // A pipeline whose reader has gone ends the writer by SIGPIPE, silently,
 // as shells expect.
@@ -767,14 +657,8 @@ TEST(WriteFailureEdge, BrokenPipeEndsByDefaultSigpipe)
 // program end it too, silently, even while it waits on a pipe that nobody
 // reads. ---
 
-struct SignalCase {
-    std::string name;
-    int signal;
-
-    friend std::ostream& operator<<(std::ostream& os, const SignalCase& c) { return os << c.name; }
-};
-
-class Signal : public testing::TestWithParam<SignalCase> {};
+// A row's data: the signal.
+class Signal : public testing::TestWithParam<Row<int>> {};
 
 TEST_P(Signal, EndsAWaitingWrite)
 {
@@ -784,19 +668,23 @@ TEST_P(Signal, EndsAWaitingWrite)
     }
     auto s = invocation();
     s.out = Output::full_blocking_pipe;
-    s.signal_when_blocked = GetParam().signal;
+    s.signal_when_blocked = GetParam().data;
     const auto r = process::run(s);
     ASSERT_TRUE(r.signalled) << "a was never seen waiting in its write to the full pipe, so no signal was sent; it "
                              << r.describe();
-    EXPECT_TRUE(r.killed_by(GetParam().signal)) << "a " << r.describe();
+    EXPECT_TRUE(r.killed_by(GetParam().data)) << "a " << r.describe();
     EXPECT_EQ(r.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signal,
     Signal,
-    testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP}),
-    case_name<SignalCase>);
+    testing::ValuesIn(std::vector<Row<int>>{
+        {"SIGINT", SIGINT},
+        {"SIGTERM", SIGTERM},
+        {"SIGHUP", SIGHUP},
+    }),
+    row_name);
 
 // --- Stack: the limit the build states holds as users start a, with
 // address-space randomisation on, an ordinary environment and arguments. ---
@@ -1030,11 +918,14 @@ int main(int argc, char** argv)
     }
     int first = 1;
     constexpr std::string_view probe_option = "--libc-probe=";
+    constexpr std::string_view locale_option = "--german-locale=";
     constexpr std::string_view stack_option = "--stack-kib=";
     for (; first < argc; ++first) {
         const std::string_view arg = argv[first];
         if (arg.starts_with(probe_option)) {
             libc_probe = arg.substr(probe_option.size());
+        } else if (arg.starts_with(locale_option)) {
+            german_locale_dir = arg.substr(locale_option.size());
         } else if (arg.starts_with(stack_option)) {
             const std::string kib(arg.substr(stack_option.size()));
             char* end = nullptr;

@@ -45,6 +45,7 @@ takes_option() {
     local option=${1%%=*} placeholder=${1#*=} value
     case $placeholder in
     PROBE) value=$runner ;;
+    DIR) value=$scratch ;;
     N) value=12 ;;
     *)
         printf '        the usage names %s, a value this test has no example of\n' "$1"

@@ -22,25 +22,29 @@
 
 namespace {
 
-// The errors a's write can fail with, as this machine numbers them; 0 for
-// a name it does not know.
+// The errors a's write can fail with, as this machine numbers them.
+struct NamedError {
+    const char* name;
+    int number;
+};
+constexpr NamedError errors[] = {
+    {.name = "ENOSPC", .number = ENOSPC},
+    {.name = "EBADF", .number = EBADF},
+    {.name = "EPIPE", .number = EPIPE},
+    {.name = "EIO", .number = EIO},
+    {.name = "EAGAIN", .number = EAGAIN},
+};
+
+// The number of the error NAME, or 0 for a name the table lacks.
 int error_named(const char* name)
 {
-    const auto is = [name](const char* known) { return strcmp(name, known) == 0; };
-    if (is("ENOSPC")) {
-        return ENOSPC;
-    }
-    if (is("EBADF")) {
-        return EBADF;
-    }
-    if (is("EPIPE")) {
-        return EPIPE;
-    }
-    if (is("EIO")) {
-        return EIO;
-    }
-    if (is("EAGAIN")) {
-        return EAGAIN;
+    for (const auto& error : errors) {
+        // std::find_if would say this in a line, but it is <algorithm>'s, of
+        // the C++ library, which musl, the static build's C library, lacks.
+        // cppcheck-suppress useStlAlgorithm
+        if (strcmp(error.name, name) == 0) {
+            return error.number;
+        }
     }
     return 0;
 }
