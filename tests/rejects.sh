@@ -5,8 +5,8 @@
 # A check proves something only if it can fail. This runs a check on a
 # known-bad fixture, one built or written to hold the faults it exists to
 # catch, and passes only if the check fails, and says so for each of them:
-# a line of its output that begins with the word that reports a failure
-# and holds the text given.
+# a line of its output that begins with the word that reports a failure,
+# then the name of the check, which begins with the text given.
 # Usage: rejects.sh [--word WORD] --expect TEXT... -- COMMAND...
 #   WORD is FAILED, the harness's (tests/lib.sh), unless given: GoogleTest
 #   reports with "[  FAILED  ]".
@@ -41,9 +41,16 @@ exits_with_a_failure() {
         ;;
     esac
 }
+# TEXT begins the name on a line that begins with WORD.
 reports() {
-    grep -F -- "$word" "$scratch/out" | grep -Fq -- "$1" && return 0
-    echo "        no line with $word and '$1'; the failures it reported:"
+    local line name
+    while IFS= read -r line; do
+        [[ $line == "$word"* ]] || continue
+        name=${line#"$word"}
+        name=${name#"${name%%[! ]*}"}
+        [[ $name == "$1"* ]] && return 0
+    done <"$scratch/out"
+    echo "        no line of $word '$1...'; the failures it reported:"
     grep -F -- "$word" "$scratch/out" | sed 's/^/        /'
     return 1
 }

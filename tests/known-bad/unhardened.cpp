@@ -15,5 +15,8 @@ int main()
     }
     char buffer[16];
     static_cast<void>(setvbuf(stdout, buffer, _IOFBF, sizeof buffer));
-    return fputs("0.12", stdout) < 0 || fclose(stdout) != 0;
+    if (fputs("0.12", stdout) < 0 || fclose(stdout) != 0) {
+        return 1;
+    }
+    return 0;
 }
