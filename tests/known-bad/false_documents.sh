@@ -31,4 +31,4 @@ plant '^   0   \.   1   2$' '   0   .   1   3' README.md
 plant 'the four bytes `30 2e 31 32`' 'the four bytes `30 2c 31 32`' README.md
 plant '^\.BR "No space left on device" " (ENOSPC)"$' '.BR "No space left on disk" " (ENOSPC)"' doc/a.1
 plant 'report this as status 141' 'report this as status 142' doc/a.1
-exec "$(dirname "$0")/../docs.sh" "$scratch" "$@"
+"$(dirname "$0")/../docs.sh" "$scratch" "$@"
