@@ -396,7 +396,7 @@ loaded_at_random() {
     [ "$one" != "$two" ] || { echo "        loaded at $one both times"; return 1; }
 }
 if [ "${option[live_maps]}" = none ]; then
-    skipped "the running process" "by design: a cross build's a runs inside an emulator, whose process is the emulator's"
+    skipped "the running process" "by design: live_maps=none, as for a cross build, whose a runs inside an emulator's process, or a shipped binary, checked as a file"
 else
     for run in maps maps_again; do
         "${option[live_maps]}" "$binary" >"$scratch/$run" 2>"$scratch/$run.err" ||
