@@ -6,11 +6,13 @@
 # flags Debian builds its packages with. The harness they report through,
 # and what CI and the tests both read from the tree (the documents' command
 # blocks and install lines, the architectures, a copy of the tree), are
-# tests/lib.sh's, which this sources.
+# tests/lib.sh's and tests/tree.sh's, which this sources.
 # shellcheck shell=bash
 
 # shellcheck source=tests/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../tests/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/tree.sh"
 
 # The project's version, from project() in CMakeLists.txt.
 ci_version() {

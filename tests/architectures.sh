@@ -12,6 +12,8 @@
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 source=$1
 # The rows of the table that follows the marker, up to its first non-row.
@@ -38,7 +40,7 @@ while IFS= read -r row; do
     arch=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
     ci_of[$arch]=$(awk -F' *\\| *' '{ print $3 }' <<<"$row")
 done <<<"$rows"
-while read -r arch _ emulator static; do
+while read -r arch _ emulator static _; do
     [ -n "${ci_of[$arch]+set}" ] || continue
     ci=${ci_of[$arch]}
     if [ "$emulator" = - ] && [[ $ci == runs* ]]; then

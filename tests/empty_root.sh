@@ -12,6 +12,8 @@
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 program=$1
 probe=$2

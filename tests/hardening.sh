@@ -32,6 +32,8 @@
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 declare -A option
 keys=(object probe probe_unclashed probe_flags probe_max build_type linkage pointer_size start_file live_maps)

@@ -14,6 +14,8 @@
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 cmake=$1
 build=$2

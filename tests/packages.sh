@@ -11,6 +11,8 @@
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 cd "$1" || framework_failure "cd $1"
 listed=$(listed_packages) || framework_failure "the install lines cannot be read"

@@ -10,6 +10,8 @@
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 reuse=$1
 source=$(cd "$2" && pwd -P) || framework_failure "cd $2"

@@ -1,0 +1,110 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
+# What the tests and CI both read from the source tree, beside the harness
+# (tests/lib.sh) that they report through: what a writes, the command blocks
+# of the documents and the packages their install lines name, the table of
+# architectures, and a copy of the tree without the build output. Sourcing
+# it only defines.
+# shellcheck shell=bash
+
+# What a writes, byte for byte, and the fixed part of the line it writes to
+# standard error when it cannot: the C library's reason and a newline follow.
+# Every shell check of either compares against a file made here.
+a_output=0.12
+a_diagnostic_prefix='a: write error: '
+write_a_output() { printf '%s' "$a_output" >"$1"; }
+# FILE REASON: the whole diagnostic for REASON.
+write_a_diagnostic() { printf '%s%s\n' "$a_diagnostic_prefix" "$2" >"$1"; }
+
+# The fenced block that follows "<!-- ci: NAME -->" in FILE: what a reader is
+# told to run is what is tested.
+doc_block() {
+    local text
+    text=$(awk -v marker="<!-- ci: $2 -->" '
+        $0 == marker { found = 1; next }
+        found && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }' "$1") || return 1
+    [ -n "$text" ] || { echo "${0##*/}: no block '$2' in $1" >&2; return 1; }
+    printf '%s\n' "$text"
+}
+
+# The packages that the "apt-get install" of that block names, one line.
+doc_block_packages() {
+    local text list
+    text=$(doc_block "$1" "$2") || return 1
+    # Options such as -y are words of apt's, not packages.
+    list=$(sed -n 's/.*apt-get install \([^&;|]*\).*/\1/p' <<<"$text" | tr -s ' ' '\n' | grep -Ev '^(-|$)' | paste -sd ' ')
+    [ -n "$list" ] || { echo "${0##*/}: block '$2' in $1 installs nothing" >&2; return 1; }
+    printf '%s\n' "$list"
+}
+
+# The lines of cmake/architectures.txt under the directory given, as
+# "ARCH MACHINE EMULATOR STATIC OCI", or a failure where one is not of that
+# form, or names a machine or a platform but no static build.
+architectures() {
+    awk '/^#/ || !NF { next }
+        NF != 5 || $4 !~ /^(static|-)$/ || ($4 == "static") != ($2 != "-") || ($4 == "static") != ($5 != "-") ||
+            ($5 != "-" && $5 !~ /^linux\/[a-z0-9]+(\/v[0-9]+)?$/) {
+            printf "%s: line %d: not ARCH MACHINE EMULATOR static|- OCI, a machine and a platform for each static build: %s\n", FILENAME, FNR, $0 > "/dev/stderr"
+            bad = 1
+        }
+        { print $1, $2, $3, $4, $5 }
+        END { exit bad }' "$1/cmake/architectures.txt"
+}
+
+# ARCH: its GNU triplet, which Debian knows (dpkg-dev).
+triplet() {
+    local found
+    found=$(dpkg-architecture -a"$1" -qDEB_HOST_GNU_TYPE 2>/dev/null) || found=
+    [ -n "$found" ] || { echo "${0##*/}: dpkg-architecture knows no architecture $1" >&2; return 1; }
+    echo "$found"
+}
+
+# What the builds of the architectures named need, one line: qemu, each
+# cross compiler (its package is g++-TRIPLET, with - for _; this machine's
+# own is g++) and, for a static build, that architecture's musl.
+cross_packages() {
+    local arch static native needed=(qemu-user) wanted=" $* "
+    native=$(dpkg --print-architecture)
+    while read -r arch _ _ static _; do
+        [[ $wanted == *" $arch "* ]] || continue
+        if [ "$arch" = "$native" ]; then
+            needed+=(g++)
+        else
+            needed+=("g++-$(triplet "$arch" | tr _ -)") || return 1
+        fi
+        [ "$static" != static ] || needed+=("musl-dev:$arch")
+    done < <(architectures .)
+    echo "${needed[*]}"
+}
+
+# Every package that the documents' install lines name, and what the cross
+# builds of every architecture need: what CI installs, one line. Run from
+# the top of the tree.
+listed_packages() {
+    local program users static checks ci_only cross all=()
+    read -ra all <<<"$(architectures . | awk '{ print $1 }' | paste -sd ' ')"
+    [ ${#all[@]} -gt 0 ] || { echo "${0##*/}: cmake/architectures.txt names no architecture" >&2; return 1; }
+    program=$(doc_block_packages README.md prerequisites-program) &&
+        users=$(doc_block_packages README.md prerequisites) &&
+        static=$(doc_block_packages README.md prerequisites-static) &&
+        checks=$(doc_block_packages HACKING.md check-packages) &&
+        ci_only=$(doc_block_packages HACKING.md ci-packages) &&
+        cross=$(cross_packages "${all[@]}") || return 1
+    tr -s ' ' '\n' <<<"$program $users $static $checks $ci_only $cross" | awk 'NF && !seen[$0]++' | paste -sd ' '
+}
+
+# Copies the source tree at SOURCE into DEST (which must exist), without
+# version control and without the build output that .gitignore names: what a
+# release tarball holds, whether SOURCE is a clone or an unpacked tarball.
+copy_source() {
+    local excludes=(--exclude=./.git) pattern
+    while IFS= read -r pattern; do
+        case $pattern in '' | '#'*) continue ;; esac
+        pattern=${pattern%/}
+        case $pattern in /*) pattern=.$pattern ;; esac
+        excludes+=("--exclude=$pattern")
+    done <"$1/.gitignore" || return 1
+    tar -C "$1" "${excludes[@]}" -cf - . | tar -C "$2" -xf -
+}
