@@ -7,9 +7,11 @@
 # catch, and passes only if the check fails, and says so for each of them:
 # a line of its output that begins with the word that reports a failure,
 # then the name of the check, which begins with the text given.
-# Usage: rejects.sh [--word WORD] --expect TEXT... -- COMMAND...
-#   WORD is FAILED, the harness's (tests/lib.sh), unless given: GoogleTest
-#   reports with "[  FAILED  ]".
+# Usage: rejects.sh [--word WORD] --expect FILE -- COMMAND...
+#   FILE, kept beside the fixture, names the checks that must fail, one a
+#   line (# begins a comment), so that a check is named in the language it
+#   is written in. WORD is FAILED, the harness's (tests/lib.sh), unless
+#   given: GoogleTest reports with "[  FAILED  ]".
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -19,13 +21,20 @@ expected=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
     case $1 in
     --word) word=$2; shift 2 ;;
-    --expect) expected+=("$2"); shift 2 ;;
+    --expect)
+        [ -r "$2" ] || framework_failure "cannot read $2"
+        while IFS= read -r line; do
+            case $line in '' | '#'*) continue ;; esac
+            expected+=("$line")
+        done <"$2"
+        shift 2
+        ;;
     *) framework_failure "unknown option $1" ;;
     esac
 done
 if [ "${1:-}" != -- ] || [ $# -lt 2 ]; then framework_failure "no command after --"; fi
 shift
-[ ${#expected[@]} -gt 0 ] || framework_failure "no --expect: a rejection of nothing in particular proves nothing"
+[ ${#expected[@]} -gt 0 ] || framework_failure "no check named to fail: a rejection of nothing in particular proves nothing"
 make_scratch
 
 status=0
