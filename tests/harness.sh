@@ -7,11 +7,15 @@
 # catch, in a shell of its own, and judged without it: by the status and the
 # exact output, compared with cmp. A compare that always succeeded, or a
 # check that passed whatever the status, would pass every other test.
-# Usage: harness.sh
+# Usage: harness.sh [HARNESS]
+#   HARNESS is the file to source, tests/lib.sh unless given: the known-bad
+#   harness (tests/known-bad/lax_harness.sh) must fail here.
 # shellcheck disable=SC2016 # each case's script is the inner shell's
 set -uo pipefail
 
-lib=$(cd "$(dirname "$0")" && pwd)/lib.sh
+lib=${1:-$(dirname "$0")/lib.sh}
+[ -r "$lib" ] || { printf 'FAILED  could not set the test up: cannot read %s\n' "$lib"; exit 99; }
+lib=$(cd "$(dirname "$lib")" && pwd)/${lib##*/}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/a-harness.XXXXXX") || exit 99
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -49,6 +53,9 @@ expect "check fails a command that fails, and finish with it" 1 'FAILED  broken
 failed: broken
 0 passed, 1 failed, 0 skipped
 ' 'check broken false; finish'
+expect "check reports each command's verdict, a failure first" 0 'FAILED  broken
+ok      fine
+' 'check broken false; check fine true'
 expect "check keeps errexit in force: a failure before a success fails" 1 'FAILED  early
 failed: early
 0 passed, 1 failed, 0 skipped
@@ -103,10 +110,24 @@ ok      fine too
 failed: broken
 2 passed, 1 failed, 0 skipped
 ' 'check fine true; check broken false; check "fine too" true; finish'
+expect "finish fails on a failure that fail reported" 1 'ok      fine
+FAILED  broken
+failed: broken
+1 passed, 1 failed, 0 skipped
+' 'pass fine; fail broken; finish'
+expect "finish skips when every check skipped" 77 'SKIPPED here: not here
+0 passed, 0 failed, 1 skipped
+' 'skipped here "not here"; finish'
 expect "skipped counts a skip by design, and finish accepts it beside a pass" 0 'SKIPPED here: by design
 ok      fine
 1 passed, 0 failed, 1 skipped
 ' 'skipped here "by design"; check fine true; finish'
+expect "skip_by_design skips where CI=true too" 77 'SKIPPED: no such kernel, by design
+' 'CI=true skip_by_design "no such kernel"; echo not reached'
+expect "make_scratch's directory is gone at exit, after what at_exit runs" 0 'there
+gone
+' '(make_scratch; echo "$scratch" >where; there() { [ -d "$scratch" ] && echo there; }; at_exit there)
+    [ -e "$(cat where)" ] || echo gone'
 expect "framework_failure exits 99" 99 'FAILED  could not set the test up: no fixture
 ' 'framework_failure "no fixture"; echo not reached'
 

@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
+# The harness, tests/lib.sh, with the three faults that would pass every
+# test built on it: compare always succeeds, check passes whatever the
+# command's status, and finish exits 0 whatever failed. Each replaces the
+# real piece after sourcing it, so that the rest stays the harness as it is.
+# tests/harness.sh must fail on it (lax_harness.expect).
+# shellcheck shell=bash
+# shellcheck source=tests/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+
+compare() { return 0; }
+
+check() {
+    local name=$1 start=$SECONDS
+    shift
+    run_errexit "$@"
+    judge 0 "$name" "$start"
+}
+
+# The real finish prints the same lines, in a subshell whose exit is lost.
+eval "$(declare -f finish | sed '1s/^finish /lax_finish /')"
+finish() {
+    (lax_finish)
+    exit 0
+}
