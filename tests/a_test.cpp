@@ -48,8 +48,9 @@ using process::Output;
 
 // What a writes, byte for byte, and the fixed part of the line it writes to
 // standard error when it cannot: the C library's reason and a newline follow.
-constexpr std::string_view a_output = "0.12";
-constexpr std::string_view a_diagnostic_prefix = "a: write error: ";
+// tests/CMakeLists.txt states both, for every check.
+constexpr std::string_view a_output = A_OUTPUT;
+constexpr std::string_view a_diagnostic_prefix = A_DIAGNOSTIC_PREFIX;
 
 std::vector<std::string> command;  // from the command line: any wrapper, then the program
 std::string libc_probe = A_LIBC_PROBE;
@@ -390,13 +391,19 @@ class CommaLocale : public InGermanLocale {};
 
 TEST_P(CommaLocale, KeepsTheFullStop)
 {
+    // What a would write under the locale if it honoured it.
+    std::string comma(a_output);
+    const auto point = comma.find('.');
+    ASSERT_NE(point, std::string::npos) << "the output " << a_output << " has no full stop for a locale to change";
+    comma[point] = ',';
+
     std::string number;
-    ASSERT_EQ(ask_probe({"number"}, environment(), number), "");
-    if (number != "0,12" && !libc_is_glibc()) {
+    ASSERT_EQ(ask_probe({"number", std::string(a_output)}, environment(), number), "");
+    if (number != comma && !libc_is_glibc()) {
         GTEST_SKIP() << "SKIPPED: by design: " << libc_name() << " writes " << number
                      << " under every locale, so no locale can tell here";
     }
-    ASSERT_EQ(number, "0,12") << "this locale does not format with a comma";
+    ASSERT_EQ(number, comma) << "this locale does not format with a comma";
 
     auto s = invocation();
     s.env = environment();

@@ -70,6 +70,6 @@ check "an option it does not name is taken for the program" answers 2 err "canno
 check "a program that does not exist" answers 2 err "cannot run $scratch/none: No such file or directory" "$scratch/none"
 check "a program that cannot be executed" answers 2 err "cannot run $scratch/not-executable: Permission denied" "$scratch/not-executable"
 check "a wrapper not on PATH" answers 2 err "cannot run a-no-such-wrapper: not found on PATH" a-no-such-wrapper /bin/true
-check "a program that runs but does not write 0.12" answers 2 err "cannot run /bin/true as the program under test: it exited with status 0 and wrote \"\"" /bin/true
+check "a program that runs but does not write what a writes" answers 2 err "cannot run /bin/true as the program under test: it exited with status 0 and wrote \"\"" /bin/true
 check "a wrapper that fails to run the program" answers 2 err "cannot run false /bin/true as the program under test: it exited with status 1" false /bin/true
 finish

@@ -3,9 +3,11 @@
 //
 // Does what a must not, with the C library that a is built against, so that
 // a test can prove its premise before it checks a:
-//   libc_probe number          formats 0.124 as a program that honours the
-//                              environment's locale would: 0,12 under a
-//                              German one, where the C library has it
+//   libc_probe number TEXT     formats the number TEXT (read in the C
+//                              locale, as a writes it) with as many
+//                              decimals, as a program that honours the
+//                              environment's locale would: 0.12 as 0,12
+//                              under a German one, where the C library has it
 //   libc_probe message [NAME]  writes the C library's text for the error
 //                              NAME (ENOSPC when none is given) in the
 //                              environment's language; by name, since the
@@ -18,6 +20,7 @@
 #include <errno.h>
 #include <locale.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -57,12 +60,21 @@ int main(int argc, char** argv)
         printf("%d", argc);
         return 0;
     }
+    // Read before the locale is selected, as a's text is the C locale's.
+    const bool number = strcmp(argv[1], "number") == 0 && argc == 3;
+    const char* point = number ? strchr(argv[2], '.') : nullptr;
+    char* end = nullptr;
+    const double value = number ? strtod(argv[2], &end) : 0;
+    if (number && (end == argv[2] || *end != '\0')) {
+        static_cast<void>(fprintf(stderr, "libc_probe: %s is not a number\n", argv[2]));
+        return 2;
+    }
     if (setlocale(LC_ALL, "") == nullptr) {
         static_cast<void>(fputs("libc_probe: the environment names a locale that cannot be loaded\n", stderr));
         return 2;
     }
-    if (strcmp(argv[1], "number") == 0) {
-        printf("%.2f", 0.124);
+    if (number) {
+        printf("%.*f", point == nullptr ? 0 : static_cast<int>(strlen(point + 1)), value);
     } else if (strcmp(argv[1], "message") == 0) {
         const char* name = argc > 2 ? argv[2] : "ENOSPC";
         const int error = error_named(name);
@@ -78,7 +90,7 @@ int main(int argc, char** argv)
         static_cast<void>(fputs("musl", stdout));
 #endif
     } else {
-        static_cast<void>(fputs("usage: libc_probe [number | message [NAME] | name]\n", stderr));
+        static_cast<void>(fputs("usage: libc_probe [number TEXT | message [NAME] | name]\n", stderr));
         return 2;
     }
     return 0;

@@ -5,14 +5,33 @@
 # (tests/lib.sh) that they report through: what a writes, the command blocks
 # of the documents and the packages their install lines name, the table of
 # architectures, and a copy of the tree without the build output. Sourcing
-# it only defines.
+# it defines, and reads no more than what a writes.
 # shellcheck shell=bash
 
 # What a writes, byte for byte, and the fixed part of the line it writes to
 # standard error when it cannot: the C library's reason and a newline follow.
-# Every shell check of either compares against a file made here.
-a_output=0.12
-a_diagnostic_prefix='a: write error: '
+# tests/CMakeLists.txt states both, and ctest gives its tests them as
+# A_OUTPUT and A_DIAGNOSTIC_PREFIX; elsewhere they are read from its lines
+# set(a_output "...") and set(a_diagnostic_prefix "..."). A script that
+# cannot have them could check nothing, and exits with status 99. Every
+# shell check of either compares against a file made here.
+# NAME: the text of NAME's one line in tests/CMakeLists.txt.
+tree_stated() {
+    local lines
+    lines=$(sed -n 's/^set('"$1"' "\([^"\\$;]*\)")$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/CMakeLists.txt") || return 1
+    if [ -z "$lines" ] || [ "$(wc -l <<<"$lines")" -ne 1 ]; then
+        echo "${0##*/}: tests/CMakeLists.txt has no one line set($1 \"TEXT\")" >&2
+        return 1
+    fi
+    printf '%s' "$lines"
+}
+if [ -n "${A_OUTPUT:-}" ] && [ -n "${A_DIAGNOSTIC_PREFIX:-}" ]; then
+    a_output=$A_OUTPUT
+    a_diagnostic_prefix=$A_DIAGNOSTIC_PREFIX
+elif ! a_output=$(tree_stated a_output) || ! a_diagnostic_prefix=$(tree_stated a_diagnostic_prefix); then
+    printf 'FAILED  could not set the test up: what a writes is not known\n'
+    exit 99
+fi
 write_a_output() { printf '%s' "$a_output" >"$1"; }
 # FILE REASON: the whole diagnostic for REASON.
 write_a_diagnostic() { printf '%s%s\n' "$a_diagnostic_prefix" "$2" >"$1"; }
