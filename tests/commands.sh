@@ -1,0 +1,281 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
+# What the documents tell a maintainer to type works: read from their code
+# spans and fenced blocks by form, never from their sentences.
+# - A test name: a span of a black-box case's form (Suite/Suite.Test/row,
+#   Suite.Test, with memcheck: before it or not), a rejects:NAME, or a single
+#   word that names a script tests/WORD.sh. ctest lists it as it is written,
+#   and ctest -R '^NAME$' selects that one test. A span of a case's form with
+#   * or ? in it is a pattern, and must match some test. Names in capitals
+#   (SUITE, CHECK) stand for any.
+# - A command: a span or a block's line, split at &&, || and |, that begins
+#   (after any VAR=VALUE words and bash) with ctest, build/tests/a_test,
+#   .ci/, tests/ or bench/. A ctest command selects at least one test, with
+#   options that ctest --help lists (one with a NAME in capitals is a form,
+#   and left alone); an a_test command lists at least one
+#   case, and every path it names exists; a script exists, and its words fit
+#   a "Usage:" line of its own (a script that has none takes no arguments).
+#   A single word is a reference: the file or glob exists.
+# build/ is the default preset's directory, and stands for BUILD_DIR here,
+# whose tests, those of a lint build that built everything, are the list:
+# names that only another build has (memcheck: aside) are not known here.
+# Usage: commands.sh SOURCE_DIR BUILD_DIR [CTEST]
+set -uo pipefail
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
+
+[ $# -eq 2 ] || [ $# -eq 3 ] || framework_failure "usage: commands.sh SOURCE_DIR BUILD_DIR [CTEST]"
+ctest_command=${3:-$(command -v ctest)}
+ctest() { "$ctest_command" "$@"; }
+source_dir=$(cd "$1" && pwd) || framework_failure "no source directory $1"
+build=$(cd "$2" && pwd) || framework_failure "no build directory $2"
+cd "$source_dir" || framework_failure "cd $source_dir"
+make_scratch
+
+# FILE: its code, a record a line: "span TEXT" for each inline code span, a
+# paragraph's lines joined so that a span may break across them, and
+# "block TEXT" for each line of a fenced block.
+code_of() {
+    awk '
+        function spans(text,    rest, at) {
+            rest = text
+            while ((at = index(rest, "`")) > 0) {
+                rest = substr(rest, at + 1)
+                if ((at = index(rest, "`")) == 0) break
+                print "span " substr(rest, 1, at - 1)
+                rest = substr(rest, at + 1)
+            }
+        }
+        /^```/ { spans(paragraph); paragraph = ""; fenced = !fenced; next }
+        fenced { print "block " $0; next }
+        /^[[:space:]]*$/ || /^[|]/ || /^[[:space:]]*([-*]|[0-9]+\.) / { spans(paragraph); paragraph = "" }
+        /^[|]/ { spans($0); next }
+        { sub(/^[[:space:]]+/, ""); paragraph = paragraph " " $0 }
+        END { spans(paragraph) }' "$1"
+}
+
+ctest -N --test-dir "$build" >"$scratch/listing" 2>&1 || { cat "$scratch/listing"; framework_failure "ctest -N in $build"; }
+sed -n 's/^ *Test *#[0-9]*: //p' "$scratch/listing" >"$scratch/tests"
+[ -s "$scratch/tests" ] || framework_failure "ctest lists no test in $build"
+if grep -q '_NOT_BUILT$' "$scratch/tests" || [ ! -x "$build/tests/a_test" ]; then
+    lacking "a_test, which this build has not built: build it first (cmake --build $build)"
+fi
+ctest --help >"$scratch/ctest-help" 2>&1 || framework_failure "ctest --help"
+
+# NAME... stands for any, in capitals.
+placeholder() { [[ $1 =~ (^|[/.:])[A-Z][A-Z0-9_]*($|[/.:]) ]]; }
+
+# PATTERN: the -R pattern selects exactly one test; a fixture that the test
+# requires (the German locale) is ctest's to add, and not counted.
+selects_one() {
+    local count
+    ctest -N --test-dir "$build" -R "$1" -FA '.*' >"$scratch/selected" 2>&1 || { cat "$scratch/selected"; return 1; }
+    count=$(sed -n 's/^Total Tests: //p' "$scratch/selected")
+    [ "$count" = 1 ] || { echo "        ctest -R '$1' selects ${count:-no} tests"; return 1; }
+}
+# NAME: ctest lists it, and -R '^NAME$' selects it alone.
+is_a_test() {
+    grep -Fxq -- "$1" "$scratch/tests" || { echo "        ctest -N lists no test named $1"; return 1; }
+    selects_one "^$1\$"
+}
+# PATTERN: some test's name matches it, as a glob.
+matches_a_test() {
+    local name
+    while IFS= read -r name; do
+        # shellcheck disable=SC2053 # the pattern is a glob on purpose
+        [[ $name == $1 ]] && return 0
+    done <"$scratch/tests"
+    echo "        no test's name matches $1"
+    return 1
+}
+
+# The words of a command, split as the shell would quote them (never
+# expanded): one a line into $scratch/words.
+split_words() {
+    xargs -r printf '%s\n' <<<"$1" >"$scratch/words" 2>&1 || { echo "        cannot split: $1"; return 1; }
+}
+
+# COMMAND: ctest with the preset's directory for this build, listing only,
+# selects some test, and ctest knows every option it shows.
+ctest_selects() {
+    local words=() word count
+    split_words "$1"
+    mapfile -t words <"$scratch/words"
+    local given=("${words[@]:1}") run=()
+    while [ ${#given[@]} -gt 0 ]; do
+        word=${given[0]}
+        given=("${given[@]:1}")
+        case $word in
+        --preset)
+            given=("${given[@]:1}")
+            run+=(--test-dir "$build")
+            continue
+            ;;
+        --preset=*) run+=(--test-dir "$build"); continue ;;
+        -*)
+            grep -Eq -- "(^|[ ,])${word%%=*}([ ,=<]|$)" "$scratch/ctest-help" ||
+                { echo "        ctest --help lists no option $word"; return 1; }
+            ;;
+        esac
+        run+=("$word")
+    done
+    ctest -N "${run[@]}" >"$scratch/selected" 2>&1 || { sed 's/^/        /' "$scratch/selected"; return 1; }
+    count=$(sed -n 's/^Total Tests: //p' "$scratch/selected")
+    [ "${count:-0}" -gt 0 ] || { echo "        it selects no test: ctest -N ${run[*]}"; return 1; }
+}
+
+# WORD: build/ is this build.
+in_build() {
+    case $1 in
+    build/*) printf '%s\n' "$build/${1#build/}" ;;
+    *=build/*) printf '%s\n' "${1%%=*}=$build/${1#*=build/}" ;;
+    *) printf '%s\n' "$1" ;;
+    esac
+}
+
+# COMMAND: a_test, given these words and asked only to list, lists some
+# case; each path it names exists, and a wrapper is on PATH.
+a_test_lists() {
+    local words=() word args=() path
+    split_words "$1"
+    mapfile -t words <"$scratch/words"
+    for word in "${words[@]:1}"; do
+        word=$(in_build "$word")
+        args+=("$word")
+        path=${word#*=}
+        case $word in
+        -*=*/* | /* | */*) [ -e "$path" ] || { echo "        $1 names $path, which does not exist"; return 1; } ;;
+        -*) ;;
+        *) command -v "$word" >/dev/null || { echo "        $1 runs $word, which is not on PATH"; return 1; } ;;
+        esac
+    done
+    "$build/tests/a_test" "${args[@]}" --gtest_list_tests >"$scratch/cases" 2>&1 ||
+        { sed 's/^/        /' "$scratch/cases"; return 1; }
+    grep -q '^  ' "$scratch/cases" || { echo "        it lists no case"; return 1; }
+}
+
+# SCRIPT: an extended regular expression for each form its "Usage:" lines
+# give, one a line, matched against " WORD WORD..." of a command's words.
+usage_forms() {
+    awk '
+        function form(grammar,    out, n, i, word, repeat, base) {
+            sub(/, .*/, "", grammar)
+            sub(/   *.*/, "", grammar)
+            gsub(/\[/, " [ ", grammar)
+            gsub(/\]/, " ] ", grammar)
+            n = split(grammar, words, " ")
+            out = ""
+            for (i = 1; i <= n; i++) {
+                word = words[i]
+                if (word == "[") { out = out "("; continue }
+                if (word == "]") { out = out ")?"; continue }
+                repeat = sub(/\.\.\.$/, "", word)
+                if (word ~ /^[A-Z][A-Z0-9_]*(=[A-Z][A-Z0-9_]*)?$/)
+                    base = " [^ -][^ ]*"
+                else {
+                    base = word
+                    gsub(/[][\\.^$*+?(){}|]/, "\\\\&", base)
+                    base = " " base
+                }
+                out = out (repeat ? "(" base ")+" : base)
+            }
+            print "^" out "$"
+        }
+        /^#? *[Uu]sage: / {
+            line = $0
+            sub(/^#? *[Uu]sage: +/, "", line)
+            name = line
+            sub(/ .*/, "", name)
+            form(substr(line, length(name) + 1))
+            continuing = 1
+            next
+        }
+        continuing {
+            line = $0
+            sub(/^#? +/, "", line)
+            if (substr(line, 1, length(name) + 1) == name " ") { form(substr(line, length(name) + 1)); next }
+            continuing = 0
+        }' "$1"
+}
+
+# COMMAND: the script exists, can be run as shown, and its words fit its
+# usage.
+script_takes() {
+    local words=() script shape form
+    split_words "$1"
+    mapfile -t words <"$scratch/words"
+    script=${words[0]}
+    [ -f "$script" ] || { echo "        there is no script $script"; return 1; }
+    $2 || [ -x "$script" ] || { echo "        $script is not executable"; return 1; }
+    shape=$(printf ' %s' "${words[@]:1}")
+    usage_forms "$script" >"$scratch/forms"
+    if [ ! -s "$scratch/forms" ]; then
+        [ ${#words[@]} -eq 1 ] && return 0
+        echo "        $script has no Usage: line, and is shown with arguments:$shape"
+        return 1
+    fi
+    while IFS= read -r form; do
+        [[ $shape =~ $form ]] && return 0
+    done <"$scratch/forms"
+    echo "        its usage takes no such words:$shape; it says:"
+    grep -E '^#? *[Uu]sage: ' "$script" | sed 's/^/        /'
+    return 1
+}
+
+# REFERENCE: a file, directory or glob that exists.
+exists() {
+    compgen -G "$1" >/dev/null || { echo "        nothing is at $1"; return 1; }
+}
+
+names=0
+commands=0
+for document in HACKING.md README.md; do
+    [ -r "$document" ] || framework_failure "no $document in $source_dir"
+    code_of "$document" | awk '!seen[$0]++' >"$scratch/code" || framework_failure "cannot read $document"
+    while read -r kind text; do
+        # Test names, in spans.
+        if [ "$kind" = span ] && ! placeholder "$text"; then
+            name=${text#memcheck:}
+            if [[ $name =~ ^[A-Z][A-Za-z0-9]*(/[A-Z][A-Za-z0-9]*)?\.[A-Z][A-Za-z0-9]*(/[A-Za-z0-9_]+)?$ ]] ||
+                [[ $name =~ ^rejects:[a-z_]+$ ]] || { [[ $name =~ ^[a-z][a-z0-9_]*$ ]] && [ -f "tests/$name.sh" ]; }; then
+                names=$((names + 1))
+                check "$document names the test $text" is_a_test "$name"
+            elif [[ $name =~ ^[A-Z][A-Za-z0-9]*[/.][A-Za-z0-9_./]*[*?][A-Za-z0-9_./*?]*$ ]]; then
+                names=$((names + 1))
+                check "$document's pattern $text matches a test" matches_a_test "$name"
+            fi
+        fi
+        # Commands, in HACKING's spans and blocks.
+        [ "$document" = HACKING.md ] || continue
+        while IFS= read -r command; do
+            command=$(sed -E 's/^ +//; s/ +$//; s/^([A-Za-z_][A-Za-z0-9_]*=[^ ]* +)*//' <<<"$command")
+            by_bash=false
+            if [[ $command == "bash "* ]]; then
+                command=${command#bash }
+                by_bash=true
+            fi
+            case $command in
+            "ctest "*[A-Z][A-Z]*) [[ ! $command =~ (^|[^A-Za-z])[A-Z][A-Z0-9_]+([^A-Za-z]|$) ]] || continue ;;&
+            ctest | "ctest "*) commands=$((commands + 1)); check "$document: $command selects a test" ctest_selects "$command" ;;
+            build/tests/a_test*) commands=$((commands + 1)); check "$document: $command lists a case" a_test_lists "$command" ;;
+            .ci/*" "* | tests/*" "* | bench/*" "*)
+                commands=$((commands + 1))
+                check "$document: $command fits its usage" script_takes "$command" "$by_bash"
+                ;;
+            .ci/* | tests/* | bench/*)
+                commands=$((commands + 1))
+                if $by_bash; then
+                    check "$document: bash $command runs a script" script_takes "$command" true
+                else
+                    check "$document: $command exists" exists "$command"
+                fi
+                ;;
+            esac
+        done < <(sed -E 's/ *(&&|\|\||\||;) */\n/g' <<<"$text")
+    done <"$scratch/code"
+done
+[ "$names" -gt 0 ] || fail "the documents name some test (none was found: is the reading of their spans broken?)"
+[ "$commands" -gt 0 ] || fail "HACKING.md gives some command (none was found: is the reading of its spans broken?)"
+finish
