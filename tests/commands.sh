@@ -19,8 +19,9 @@
 #   a "Usage:" line of its own (a script that has none takes no arguments).
 #   A single word is a reference: the file or glob exists.
 # build/ is the default preset's directory, and stands for BUILD_DIR here,
-# whose tests, those of a lint build that built everything, are the list:
-# names that only another build has (memcheck: aside) are not known here.
+# as --preset NAME does for ctest: its tests, those of a lint build that
+# built everything, are the list, and names that only another build has
+# (memcheck: aside) are not known here.
 # Usage: commands.sh SOURCE_DIR BUILD_DIR [CTEST]
 set -uo pipefail
 # shellcheck source=tests/lib.sh
