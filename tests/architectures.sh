@@ -6,7 +6,8 @@
 # HACKING.md's table, which says what differs on each, must have one row
 # for each line and no other, in the same order, its CI column must say
 # "runs" exactly where the line names an emulator, and "static" exactly
-# where the line says static. The README's table of the machines a release
+# where the line says static, and the code spans of its last column must be
+# the words of the line's last field, its hardening, in order. The README's table of the machines a release
 # ships a static binary for names each line's machine, and no other.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
@@ -34,14 +35,22 @@ else
     diff <(echo "$file_arches") <(echo "$table_arches") | sed 's/^/        /'
 fi
 
-declare -A ci_of
+declare -A ci_of hardening_of
 while IFS= read -r row; do
     # shellcheck disable=SC2016
     arch=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
     ci_of[$arch]=$(awk -F' *\\| *' '{ print $3 }' <<<"$row")
+    # shellcheck disable=SC2016 # the backquotes are Markdown's
+    hardening_of[$arch]=$(awk -F' *\\| *' '{ print $4 }' <<<"$row" | grep -o '`[^`]*`' | tr -d '`' | paste -sd ,)
 done <<<"$rows"
-while read -r arch _ emulator static _; do
+while read -r arch _ emulator static _ hardening; do
     [ -n "${ci_of[$arch]+set}" ] || continue
+    said=${hardening_of[$arch]:--}
+    if [ "$said" = "$hardening" ]; then
+        pass "$arch: the row's code spans are the line's hardening, $hardening"
+    else
+        fail "$arch: its line's hardening is $hardening, but its row's code spans say $said"
+    fi
     ci=${ci_of[$arch]}
     if [ "$emulator" = - ] && [[ $ci == runs* ]]; then
         fail "$arch: its line names no emulator, but its row says: $ci"

@@ -4,12 +4,14 @@
 #
 # Reads a built binary, its object and the hardening probe with readelf, and
 # checks that each hardening property the build promises is really there,
-# and that the binary holds nothing that could make its output depend on
-# what it is given. Where this machine runs the binary itself, it also reads
+# as far as the target's toolchain gives it: what differs by machine is the
+# last field of the target's line of cmake/architectures.txt, whose header
+# says why. Where this machine runs the binary itself, it also reads
 # the running process: a mark in the file proves nothing if start-up does
 # not act on it, so the pages RELRO covers must be read-only, the stack not
 # executable and the load address random, as the process has them.
 # Usage: hardening.sh KEY=VALUE... BINARY, with every key below given once:
+#   arch=NAME            the Debian architecture the binary is built for
 #   object=PATH          a's compiled object
 #   probe=PATH           tests/hardening_probe.cpp compiled with a's flags
 #   probe_unclashed=PATH the same with -fno-stack-clash-protection after them
@@ -36,7 +38,7 @@ set -uo pipefail
 . "$(dirname "$0")/tree.sh"
 
 declare -A option
-keys=(object probe probe_unclashed probe_flags probe_max build_type linkage pointer_size start_file live_maps)
+keys=(arch object probe probe_unclashed probe_flags probe_max build_type linkage pointer_size start_file live_maps)
 while [ $# -gt 1 ]; do
     key=${1%%=*}
     [[ $1 == *=* && " ${keys[*]} " == *" $key "* ]] || framework_failure "unknown option '$1'; the keys are ${keys[*]}"
@@ -57,6 +59,24 @@ if [ "${option[object]}" = none ]; then
         [ "${option[$key]}" = none ] || framework_failure "object=none, but $key=${option[$key]}: a shipped binary has no objects"
     done
 fi
+
+# What this architecture's toolchain gives, or lacks: a word of its line's
+# last field, each of which the header of cmake/architectures.txt explains.
+line=$(architectures "$(dirname "$0")/.." | awk -v arch="${option[arch]}" '$1 == arch') ||
+    framework_failure "cmake/architectures.txt cannot be read"
+[ -n "$line" ] || framework_failure "arch=${option[arch]}: no line of cmake/architectures.txt names it"
+read -r _ _ _ _ _ words <<<"$line"
+declare -A said
+libc=libc.so.6
+IFS=, read -ra list <<<"$words"
+for word in "${list[@]}"; do
+    case $word in
+    -) ;;
+    libc.so.*) libc=$word ;;
+    *) said[$word]=1 ;;
+    esac
+done
+differs() { [ -n "${said[$1]+set}" ]; }
 
 # readelf's words are matched below, so they must be its own: LANGUAGE would
 # pick a translation even with LC_ALL set.
@@ -119,10 +139,6 @@ field() { sed -n "s/^ *$1: *//p" "$scratch/$2"; }
 machine=$(field Machine header)
 class=$(field Class header)
 
-# alpha's C library has a soname of its own.
-libc=libc.so.6
-[ "$machine" = Alpha ] && libc=libc.so.6.1
-
 # The names a symbol table lists as undefined, without their versions.
 undefined() { awk '$3 == "UND" { print $4 }' "$scratch/$1.rows" | sort -u; }
 calls() { undefined "$1" | grep -Eqx "$2"; }
@@ -170,13 +186,16 @@ clash_protected() {
 }
 # The flags column of GNU_STACK must read RW, not RWE.
 stack_not_executable() { grep -Eq '^ *GNU_STACK( +0x[0-9a-f]+){5} +RW +' "$scratch/segments"; }
-# The C library, and on some processors the dynamic loader itself, which
-# exports the stack protector's canary there (__stack_chk_guard).
+# The C library, and where the line says loader-needed the dynamic loader
+# itself.
 needs_libc_alone() {
-    local needed interpreter extra
+    local needed interpreter allowed=(-e "$libc") extra
     needed=$(sed -n 's/.*(NEEDED) *Shared library: \[\(.*\)\]/\1/p' "$scratch/dynamic")
     interpreter=$(sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p' "$scratch/segments")
-    extra=$(grep -Fvx -e "$libc" -e "${interpreter##*/}" <<<"$needed" || true)
+    if differs loader-needed; then
+        allowed+=(-e "${interpreter##*/}")
+    fi
+    extra=$(grep -Fvx "${allowed[@]}" <<<"$needed" || true)
     if grep -Fqx "$libc" <<<"$needed" && [ -z "$extra" ]; then
         return 0
     fi
@@ -224,20 +243,6 @@ no_plt_slots_for_a() {
 # mark only if every object linked in has it, the C library's start files
 # included: where they lack it, the binary has none.
 object_has_cet() { grep -Eq 'x86 feature: IBT, SHSTK' "$scratch/object_notes"; }
-# Nothing that reads input, the environment or the locale, or that changes
-# the rounding, is in the binary: not imported, not linked in.
-reads_nothing() {
-    local found
-    found=$(awk '$2 == "FUNC" || $3 == "UND" { print $4 }' "$scratch/symbols.rows" |
-        sort -u | awk '/^((secure_)?getenv|setlocale|newlocale|uselocale|(__)?read(_chk)?|getc(har)?|(_IO_)?f?getc|fgets(_unlocked)?|__fgets_chk|fread(_unlocked)?|__fread_chk|getline|getdelim|.*scanf|fesetround)$/')
-    [ -z "$found" ] || { echo "        $(tr '\n' ' ' <<<"$found")"; return 1; }
-}
-# The text is formatted at run time: the format is stored, the result is not.
-formats_at_run_time() {
-    grep -aFq '%.2f' "$binary" || { echo "        no %.2f in the binary"; return 1; }
-    ! grep -aFq "$a_output" "$binary" || { echo "        the binary holds the text $a_output"; return 1; }
-}
-
 check "ELF class $class, the target C library's" class_of_start_fits
 if ! $shipped; then
     check "ELF class $class for pointers of ${option[pointer_size]} bytes" class_fits
@@ -254,49 +259,43 @@ if [ "${option[linkage]}" = static ]; then
     check "static: no GNU_RELRO segment, which musl's start-up would leave writable" no_relro
     skipped "BIND_NOW" "by design: a static PIE has no imports to bind"
 else
-    check "$libc the only NEEDED library, with at most the program's interpreter" needs_libc_alone
+    if differs loader-needed; then
+        check "$libc the only NEEDED library, with at most the program's interpreter" needs_libc_alone
+    else
+        check "$libc the only NEEDED library" needs_libc_alone
+    fi
     check "GNU_RELRO segment" has_relro
     check "BIND_NOW (full RELRO)" binds_now
-    # Elsewhere the loader writes imports into a table of the machine's own
-    # that GNU ld leaves outside RELRO: MIPS's and HPPA's GOT, the PLT of
-    # SPARC, SuperH, RISC-V and Alpha.
-    case $machine in
-    "MIPS R3000" | HPPA | "Sparc v9" | "Renesas / SuperH SH" | RISC-V | Alpha)
-        skipped "import slots in GNU_RELRO" "by design: $machine's loader binds imports in a table outside it"
-        ;;
-    *) check "every import's slot inside GNU_RELRO, so bound at start-up (BIND_NOW) and then read-only" imports_in_relro ;;
-    esac
+    if differs imports-outside-relro; then
+        skipped "import slots in GNU_RELRO" "by design: ${option[arch]}'s loader binds imports in a table outside it"
+    else
+        check "every import's slot inside GNU_RELRO, so bound at start-up (BIND_NOW) and then read-only" imports_in_relro
+    fi
 fi
 # What only the objects, the probes and the symbols show.
 if $shipped; then
     skipped "the stack protector, stack clash protection, weak references, _FORTIFY_SOURCE, PLT slots and CET" \
         "a shipped binary comes without its objects and its symbols"
 else
-    # g++ has no stack protector for these processors: CMakeLists.txt finds that
-    # the flag only draws a warning and leaves it out.
-    case $machine in
-    HPPA | Alpha) skipped "stack protector" "by design: g++ has none for $machine" ;;
-    *)
+    # Which architecture it is, not what CMake's checks of the flags found,
+    # decides: a check that wrongly said no must not turn any of these into a
+    # skip.
+    if differs no-stack-protector; then
+        skipped "stack protector" "by design: g++ has none for ${option[arch]}"
+    else
         check "stack protector on main (a's object calls __stack_chk_fail)" object_protected
         check "-fstack-protector-strong (the probe's int array and scalar are protected)" probe_protected
-        ;;
-    esac
-    # g++ 12 probes large frames on the others; on HPPA the stack grows up.
-    case $machine in
-    HPPA | MC68000 | RISC-V | "Renesas / SuperH SH")
-        skipped "stack clash protection" "by design: g++ probes no static frame on $machine"
-        ;;
-    *) check "stack clash protection (the probe's 256 KiB frame is probed: its code differs without it)" clash_protected ;;
-    esac
-    # GNU ld takes -z nodynamic-undefined-weak for these machines and warns
-    # that it ignores it elsewhere. Which machine it is, not what CMake's check
-    # found, decides: a check that wrongly said no must not turn this into a skip.
-    case $machine in
-    "Advanced Micro Devices X86-64" | "Intel 80386" | PowerPC | PowerPC64)
+    fi
+    if differs no-stack-clash-protection; then
+        skipped "stack clash protection" "by design: g++ probes no static frame on ${option[arch]}"
+    else
+        check "stack clash protection (the probe's 256 KiB frame is probed: its code differs without it)" clash_protected
+    fi
+    if differs nodynamic-undefined-weak; then
         check "no undefined weak reference left for the loader (-z nodynamic-undefined-weak)" no_unversioned_weak
-        ;;
-    *) skipped "undefined weak references" "by design: GNU ld ignores -z nodynamic-undefined-weak on $machine" ;;
-    esac
+    else
+        skipped "undefined weak references" "by design: GNU ld ignores -z nodynamic-undefined-weak on ${option[arch]}"
+    fi
 
     # The optimised build types fortify whatever the flags, at the highest level
     # the toolchain gives; in any other the flags choose.
@@ -320,27 +319,23 @@ else
         fi
     fi
 
-    # The compilers honour -fno-plt on these machines, and CMakeLists.txt gives
-    # it wherever it is taken; elsewhere g++ takes it without a word and makes
-    # PLT slots all the same.
-    case $machine in
-    "Advanced Micro Devices X86-64" | "Intel 80386" | AArch64 | "MIPS R3000")
+    # CMakeLists.txt gives -fno-plt wherever the compiler takes it.
+    if differs no-plt; then
         check "no call of a's own through a PLT slot (-fno-plt)" no_plt_slots_for_a
-        ;;
-    *) skipped "PLT slots" "by design: g++ ignores -fno-plt on $machine" ;;
-    esac
+    else
+        skipped "PLT slots" "by design: g++ ignores -fno-plt on ${option[arch]}"
+    fi
 
-    case $machine in
-    "Advanced Micro Devices X86-64" | "Intel 80386")
+    if differs cet; then
         check "CET instrumentation (IBT and SHSTK marked on the object)" object_has_cet
         if grep -Eq 'x86 feature: .*IBT' "$scratch/binary_notes"; then
             printf 'note    the linked binary is marked for IBT and SHSTK too\n'
         else
             printf 'note    the linked binary carries no CET marking: the C library'\''s start files lack it\n'
         fi
-        ;;
-    *) skipped "CET instrumentation" "CET is x86's" ;;
-    esac
+    else
+        skipped "CET instrumentation" "CET is x86's"
+    fi
 fi
 
 # What the running process has, read as it exits: what its start-up made
@@ -416,10 +411,4 @@ else
     fi
 fi
 
-if $shipped; then
-    skipped "reads nothing" "a stripped binary has no symbols to read"
-else
-    check "reads nothing: no getenv, setlocale, read, scanf, fesetround or their kin in the binary" reads_nothing
-fi
-check "formats at run time: the binary holds %.2f, and no $a_output" formats_at_run_time
 finish

@@ -59,16 +59,31 @@ doc_block_packages() {
 }
 
 # The lines of cmake/architectures.txt under the directory given, as
-# "ARCH MACHINE EMULATOR STATIC OCI", or a failure where one is not of that
-# form, or names a machine or a platform but no static build.
+# "ARCH MACHINE EMULATOR STATIC OCI HARDENING", or a failure where one is not
+# of that form, names a machine or a platform but no static build, or says
+# of its hardening a word that the file's header does not explain.
 architectures() {
-    awk '/^#/ || !NF { next }
-        NF != 5 || $4 !~ /^(static|-)$/ || ($4 == "static") != ($2 != "-") || ($4 == "static") != ($5 != "-") ||
-            ($5 != "-" && $5 !~ /^linux\/[a-z0-9]+(\/v[0-9]+)?$/) {
-            printf "%s: line %d: not ARCH MACHINE EMULATOR static|- OCI, a machine and a platform for each static build: %s\n", FILENAME, FNR, $0 > "/dev/stderr"
+    awk 'BEGIN {
+            split("loader-needed imports-outside-relro no-stack-protector no-stack-clash-protection " \
+                "nodynamic-undefined-weak no-plt cet", words, " ")
+            for (i in words) known[words[i]] = 1
+        }
+        function hardening_words(field,   n, i, word, seen) {
+            if (field == "-") return 1
+            n = split(field, word, ",")
+            for (i = 1; i <= n; i++) {
+                if (!(word[i] in known) && word[i] !~ /^libc\.so\.[0-9.]+$/ || word[i] in seen) return 0
+                seen[word[i]] = 1
+            }
+            return 1
+        }
+        /^#/ || !NF { next }
+        NF != 6 || $4 !~ /^(static|-)$/ || ($4 == "static") != ($2 != "-") || ($4 == "static") != ($5 != "-") ||
+            ($5 != "-" && $5 !~ /^linux\/[a-z0-9]+(\/v[0-9]+)?$/) || !hardening_words($6) {
+            printf "%s: line %d: not ARCH MACHINE EMULATOR static|- OCI HARDENING, a machine and a platform for each static build, and hardening words the header explains, each once: %s\n", FILENAME, FNR, $0 > "/dev/stderr"
             bad = 1
         }
-        { print $1, $2, $3, $4, $5 }
+        { print $1, $2, $3, $4, $5, $6 }
         END { exit bad }' "$1/cmake/architectures.txt"
 }
 
