@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# bench/startup's arithmetic and verdicts, on canned raw measurements whose
-# results are worked out by hand below: it must print each case's table,
-# notes and verdicts byte for byte, and refuse figures it cannot read. Each
-# target is judged on both sides of its limit: met at the limit of an "at
-# most", MISSED just above it; MISSED at the limit of a "less than", met
-# just below it. No tool runs and nothing is timed, so it needs no build.
+# bench/startup's arithmetic and verdicts (bench/report.awk), on canned raw
+# measurements whose results are worked out by hand below: it must print
+# each case's table, notes and verdicts byte for byte, and refuse figures
+# it cannot read. Each target is judged on both sides of its limit: met at
+# the limit of an "at most", MISSED just above it; MISSED at the limit of a
+# "less than", met just below it. No tool runs and nothing is timed, so it
+# needs no build.
 # Usage: bench_startup.sh SOURCE_DIR
 # shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
 set -uo pipefail
