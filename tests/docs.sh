@@ -332,7 +332,7 @@ page_entries() {
 page_entries "EXIT STATUS" >"$scratch/claim/statuses"
 # N BOLD...: the entry for status N shows it, by a command or a signal.
 gives_status() {
-    local status=$1 bold shell measures=0 got signal
+    local status=$1 bold shell measures=0 got
     shift
     [[ $status =~ ^[0-9]+$ ]] || { echo "        the tag is not a status"; return 1; }
     for bold in "$@"; do
@@ -344,8 +344,7 @@ gives_status() {
                 [ "$got" = "$status" ] || { echo "        $shell: '$bold' exits with status $got"; return 1; }
             done
         elif ((status > 128)) && [[ $bold =~ ^SIG[A-Z]+$ ]]; then
-            signal=$bold
-            [ "$signal" = SIGPIPE ] || { echo "        a can be ended here by SIGPIPE, and not by $signal"; return 1; }
+            [ "$bold" = SIGPIPE ] || { echo "        of the signals, only SIGPIPE is one this test brings about, not $bold"; return 1; }
             for got in "${sigpipe[@]}"; do
                 measures=$((measures + 1))
                 [ "$got" = "$status" ] || { echo "        ${shells[*]} report a ended by SIGPIPE as ${sigpipe[*]}"; return 1; }
