@@ -3,32 +3,49 @@
 # SPDX-FileCopyrightText: The a authors
 #
 # The documents with false facts planted in them, for the docs test to
-# reject: a copy of what it reads, with the README's example output, the
-# README's byte list, a(1)'s text for ENOSPC and a(1)'s status after
-# SIGPIPE each made wrong. Runs tests/docs.sh on the copy.
+# reject: a copy of the source tree, with each fact that the documents
+# state in a checked form made wrong in one place (false_documents.expect
+# beside it lists them, with the check that must fail on each). Runs
+# tests/docs.sh on the copy.
 # Usage: false_documents.sh SOURCE_DIR DOCS_ARGUMENTS...
 #   the docs test's own arguments, after its SOURCE_DIR
 set -euo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
+# shellcheck source=tests/tree.sh
+. "$(dirname "$0")/../tree.sh"
 
 source=$1
 shift
 make_scratch
-mkdir -p "$scratch/doc" "$scratch/bench" "$scratch/tests"
-cp "$source/README.md" "$scratch/"
-cp "$source/doc/a.1" "$source/doc/README-static.md" "$scratch/doc/"
-# bench/startup lists its targets, with the harness it sources.
-cp "$source/bench/README.md" "$source/bench/startup" "$scratch/bench/"
-cp "$source/tests/lib.sh" "$scratch/tests/"
-# PATTERN REPLACEMENT FILE: the fault, which must have been planted.
+copy_source "$source" "$scratch" || framework_failure "cannot copy $source"
+# FILE SCRIPT: edits FILE with sed's SCRIPT, which must change it: a fault
+# that could not be planted proves nothing.
 plant() {
-    grep -q -- "$1" "$scratch/$3" || framework_failure "$3 holds no '$1' to make false"
-    sed -i "s/$1/$2/" "$scratch/$3"
+    cp "$scratch/$1" "$scratch/unplanted"
+    sed -i -e "$2" "$scratch/$1"
+    ! cmp -s "$scratch/unplanted" "$scratch/$1" || framework_failure "$1 holds nothing for '$2' to make false"
 }
-plant '^   0   \.   1   2$' '   0   .   1   3' README.md
 # shellcheck disable=SC2016 # the backquotes are Markdown's
-plant 'the four bytes `30 2e 31 32`' 'the four bytes `30 2c 31 32`' README.md
-plant '^\.BR "No space left on device" " (ENOSPC)"$' '.BR "No space left on disk" " (ENOSPC)"' doc/a.1
-plant 'report this as status 141' 'report this as status 142' doc/a.1
+{
+    # The README's opening quotes the output with a decimal comma.
+    plant README.md '/^after the decimal point: /s/`0\.12`/`0,12`/'
+    # What E3, "a writes five bytes, the last a newline", would have the
+    # examples and the byte list say.
+    plant README.md '/^\$ build\/a | od -An -c$/{n;s/^   0   \.   1   2$/   0   .   1   2  \\n/;}'
+    plant README.md 's/the four bytes `30 2e 31 32`/the four bytes `30 2e 31 32 0a`/'
+    plant doc/a.1 's/0x30 0x2e 0x31 0x32/0x30 0x2e 0x31 0x32 0x0a/'
+    plant README.md 's|`PREFIX/share/man/man1/a\.1`|`PREFIX/man/man1/a.1`|'
+    plant doc/README-static.md 's/the four bytes `0\.12`/the four bytes `0.13`/'
+    plant doc/README-static.md 's|its manual page at `share/man/man1/a\.1`|its manual page at `share/man/a.1`|'
+    # A stack figure above what the build states.
+    plant README.md 's/^| `default` | \([0-9]*\) KiB |$/| `default` | 9\1 KiB |/'
+    # Another error's text, and the C library's text misquoted.
+    plant doc/a.1 's/^\.BR "Bad file descriptor" " (EBADF)"$/.BR "No space left on device" " (EBADF)"/'
+    plant doc/a.1 's/^\.BR "No space left on device" " (ENOSPC)"$/.BR "No space left on disk" " (ENOSPC)"/'
+    # The statuses of writing and failing swapped, and SIGPIPE's off by one.
+    plant doc/a.1 's/^\.B 0$/.B @/; s/^\.B 1$/.B 0/; s/^\.B @$/.B 1/'
+    plant doc/a.1 's/^\.B 141$/.B 142/'
+    plant bench/README.md 's/the static `a` takes at most 0\.5 × the floor/the static `a` takes at most 0.6 × the floor/'
+}
 "$(dirname "$0")/../docs.sh" "$scratch" "$@"
