@@ -8,16 +8,17 @@
 # tarball, a shell. Every digest, size and diff_id is made to match again,
 # so that only the check meant for each fault can see it. Copies the
 # release's image and static tarballs, doctors the copy, and runs the check
-# on it. Run from the top of the tree.
+# on it.
 # Usage: tests/known-bad/oci_image.sh RELEASE_DIR NAME
 #   RELEASE_DIR holds NAME-oci.tar and the static tarballs, as .ci/dist
 #   leaves them
 # shellcheck disable=SC2016 # the dollars in single quotes are jq's
 set -euo pipefail
+tree=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/lib.sh
-. tests/lib.sh
+. "$tree/tests/lib.sh"
 # shellcheck source=tests/tree.sh
-. tests/tree.sh
+. "$tree/tests/tree.sh"
 
 [ $# -eq 2 ] || framework_failure "usage: $0 RELEASE_DIR NAME"
 release_dir=$1 release=$2
@@ -44,7 +45,7 @@ rewrite() {
 
 index=$(jq -r '.manifests[0].digest' "$layout/index.json")
 cp "$(blob "$index")" "$scratch/index.json"
-platforms=$(architectures . | awk '$4 == "static" { print $5 }')
+platforms=$(architectures "$tree" | awk '$4 == "static" { print $5 }')
 first=$(sed -n 1p <<<"$platforms") second=$(sed -n 2p <<<"$platforms") last=$(tail -n 1 <<<"$platforms")
 [ "$(wc -l <<<"$platforms")" -ge 3 ] || framework_failure "the table has fewer than three static builds"
 platform_of='"\(.os)/\(.architecture)" + (if .variant then "/\(.variant)" else "" end)'
@@ -88,4 +89,4 @@ index_size=$(stat -c %s "$scratch/index.json")
 index=$(store "$scratch/index.json")
 rewrite "$layout/index.json" '.manifests[0].digest = $i | .manifests[0].size = $s' --arg i "$index" --argjson s "$index_size"
 tar --sort=name --owner=0 --group=0 --numeric-owner -C "$layout" -cf "$scratch/release/$release-oci.tar" oci-layout index.json blobs
-.ci/oci check "$scratch/release" "$release"
+"$tree/.ci/oci" check "$scratch/release" "$release"
