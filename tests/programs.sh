@@ -5,8 +5,8 @@
 # Every program that the scripts of .ci/ and tests/, and bench/startup, run
 # must come from a Debian package that CI installs: one that the documents'
 # install lines name (listed_packages), one that those depend on, or one
-# that every minimal root has (debootstrap's minbase: Priority required, and
-# apt). So CI passes on a fresh minimal Debian only because its own lists
+# that every minimal root has (debootstrap's minbase: the archive's
+# packages of priority required, apt, and what they depend on). So CI passes on a fresh minimal Debian only because its own lists
 # say what to install, never because a stocked machine happens to have it.
 #
 # What a script runs is read by a parser, shfmt's, not by patterns: each
@@ -123,13 +123,14 @@ while IFS= read -r program; do
     done
 done < <(cat "$scratch/programs")
 
-# What CI installs: the lists, and every installed package that they
-# depend on, however deep (one of a choice of alternatives will do, as a
-# virtual package will through any installed package that provides it).
-listed=$(listed_packages) || framework_failure "the install lines cannot be read"
+# The packages named on standard input, one a line, and every installed
+# package that they depend on, however deep (one of a choice of
+# alternatives will do, as a virtual package will through any installed
+# package that provides it).
 dpkg-query -W -f='${db:Status-Status}\t${Package}\t${Pre-Depends}, ${Depends}\t${Provides}\n' >"$scratch/status" ||
     framework_failure "dpkg-query lists no package"
-tr ' ' '\n' <<<"$listed" | sed 's/:.*//' | awk -F '\t' '
+closure() {
+    sed 's/:.*//' | awk -F '\t' '
     FILENAME != "-" && $1 == "installed" {
         installed[$2] = 1; depends[$2] = $3
         m = split($4, provides, /, */)
@@ -153,8 +154,25 @@ tr ' ' '\n' <<<"$listed" | sed 's/:.*//' | awk -F '\t' '
                 }
             }
         }
-    }' "$scratch/status" - | sort -u >"$scratch/installed-by-ci"
+    }' "$scratch/status" - | sort -u
+}
+
+# What CI installs: the lists, and what they depend on.
+listed=$(listed_packages) || framework_failure "the install lines cannot be read"
+tr ' ' '\n' <<<"$listed" | closure >"$scratch/installed-by-ci"
 grep -qxF dpkg-dev "$scratch/installed-by-ci" || framework_failure "the lists' packages are not installed here (no dpkg-dev): nothing to map to"
+# What every minimal root has, as debootstrap's minbase makes it: the
+# packages of priority required in this machine's Debian, as its archive
+# says (dpkg's own record keeps the priority a package had when it was
+# installed, which may since have changed), apt, and what they depend on.
+eval "$(apt-config shell lists Dir::State::lists/d)"
+native=$(dpkg --print-architecture)
+for index in "${lists:-/var/lib/apt/lists/}"*_binary-"$native"_Packages*; do
+    [ -f "$index" ] || continue
+    /usr/lib/apt/apt-helper cat-file "$index" || framework_failure "apt cannot read $index"
+done | awk '/^Package: / { p = $2 } /^Priority: required$/ { print p }' >"$scratch/required"
+[ -s "$scratch/required" ] || framework_failure "apt's lists name no package of priority required: run apt-get update"
+{ cat "$scratch/required"; echo apt; } | closure >"$scratch/minimal"
 # The listed packages that are not installed here, by name, one line.
 not_here=$(tr ' ' '\n' <<<"$listed" | sed 's/:.*//' | sort -u | grep -vxF -f <(awk -F '\t' '$1 == "installed" { print $2 }' "$scratch/status") | paste -sd ' ')
 
@@ -185,7 +203,7 @@ while IFS= read -r program; do
         fail "$program: $files_of, and no Debian package installed here provides it"
     elif grep -qxF "$package" "$scratch/installed-by-ci"; then
         pass "$program: $package, installed by CI from the package lists"
-    elif [ "$package" = apt ] || [ "$(dpkg-query -W -f='${Priority}' "$package" 2>/dev/null)" = required ]; then
+    elif grep -qxF "$package" "$scratch/minimal"; then
         pass "$program: $package, in every minimal root"
     else
         fail "$program: $files_of, from $package, which no package list of README.md or HACKING.md installs"
