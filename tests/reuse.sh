@@ -5,7 +5,10 @@
 # reuse lint on the source tree. In a git checkout reuse leaves out what
 # .gitignore names; without git, as in an unpacked release tarball, it would
 # read the build directories the presets put in the tree, so it lints a copy
-# without them.
+# without them. Then no file may break an SPDX tag across lines, as prose
+# that mentions one is wont to when it is rewrapped: some versions of reuse
+# read the tag with the next line's words as its value, others reject it,
+# and the one installed here may be either.
 # Usage: reuse.sh REUSE SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -16,12 +19,36 @@ set -uo pipefail
 reuse=$1
 source=$(cd "$2" && pwd -P) || framework_failure "cd $2"
 top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null) || top=
+make_scratch
 if [ "$top" = "$source" ]; then
     check "reuse lint, in the git checkout" "$reuse" --root "$source" lint
+    tree=$source
+    git -C "$source" ls-files -z >"$scratch/files" || framework_failure "git ls-files"
 else
-    make_scratch
-    copy_source "$source" "$scratch" || framework_failure "cannot copy $source"
+    mkdir "$scratch/tree"
+    copy_source "$source" "$scratch/tree" || framework_failure "cannot copy $source"
     check "reuse lint, not a git checkout: on a copy without the build output .gitignore names" \
-        "$reuse" --root "$scratch" lint
+        "$reuse" --root "$scratch/tree" lint
+    tree=$scratch/tree
+    (cd "$tree" && find . -type f -print0) >"$scratch/files" || framework_failure "find"
 fi
+[ -s "$scratch/files" ] || framework_failure "no file found in $source"
+
+# Every SPDX-NAME must have its colon and its value on its own line: a tag
+# whose name ends the line, or whose colon is followed by nothing but spaces,
+# quotes or a comment's end, goes on in the next line.
+whole_tags() {
+    (cd "$tree" && xargs -0 grep -IHn 'SPDX-' <"$scratch/files") >"$scratch/tags" || true
+    [ -s "$scratch/tags" ] || { echo "        no SPDX tag found at all"; return 1; }
+    awk '{
+        line = $0
+        sub(/^[^:]*:[0-9]+:/, "", line)
+        while (match(line, /SPDX-[A-Za-z-]*/)) {
+            rest = substr(line, RSTART + RLENGTH)
+            if (rest == "" || rest ~ /^:[ \t`"'\''*\/>-]*$/) { print "        broken across lines: " $0; bad = 1 }
+            line = rest
+        }
+    } END { exit bad }' "$scratch/tags"
+}
+check "no SPDX tag is broken across lines" whole_tags
 finish
