@@ -104,7 +104,10 @@ awk -F '\t' '
                 i++; while (w[i] ~ /^-/) { if (w[i] ~ /^-[sk]$/) i++; i++ } i++; while (w[i] ~ /^-/) i++; continue
             }
             if (p == "xargs") { i++; while (w[i] ~ /^-/) { if (w[i] ~ /^-[adEILnPs]$/) i++; i++ } continue }
-            if (p ~ /^(exec|nice|nohup|unshare|stdbuf|run_errexit)$/) { i++; while (w[i] ~ /^-/) i++; continue }
+            if (p == "unshare") {
+                i++; while (w[i] ~ /^-/) { if (w[i] ~ /^(--propagation|--setgroups|--map-user|--map-group|-R|--root|-w|--wd|-S|--setuid|-G|--setgid)$/) i++; i++ } continue
+            }
+            if (p ~ /^(exec|nice|nohup|stdbuf|run_errexit)$/) { i++; while (w[i] ~ /^-/) i++; continue }
             break
         }
     }' "$scratch/calls" | sort -u >"$scratch/runs"

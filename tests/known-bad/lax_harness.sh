@@ -19,9 +19,18 @@ check() {
     judge 0 "$name" "$start"
 }
 
-# The real finish prints the same lines, in a subshell whose exit is lost.
-eval "$(declare -f finish | sed '1s/^finish /lax_finish /')"
+# The real finish prints the same lines, in a subshell whose exit is lost:
+# sourcing the harness again there brings it back, and the counts are
+# carried across.
+lax_harness_lib=$(dirname "${BASH_SOURCE[0]}")/../lib.sh
 finish() {
-    (lax_finish)
+    local counts=("$passed" "$failed" "$skips") names=("${failed_names[@]}")
+    (
+        # shellcheck source=tests/lib.sh
+        . "$lax_harness_lib"
+        passed=${counts[0]} failed=${counts[1]} skips=${counts[2]}
+        failed_names=("${names[@]}")
+        finish
+    )
     exit 0
 }
