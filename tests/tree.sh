@@ -63,20 +63,18 @@ doc_block_packages() {
 # of that form, names a machine or a platform but no static build, or says
 # of its hardening a word that the file's header does not explain.
 architectures() {
-    awk 'BEGIN {
-            split("loader-needed imports-outside-relro no-stack-protector no-stack-clash-protection " \
-                "nodynamic-undefined-weak no-plt cet", words, " ")
-            for (i in words) known[words[i]] = 1
-        }
-        function hardening_words(field,   n, i, word, seen) {
+    awk 'function hardening_words(field,   n, i, word, seen) {
             if (field == "-") return 1
             n = split(field, word, ",")
             for (i = 1; i <= n; i++) {
-                if (!(word[i] in known) && word[i] !~ /^libc\.so\.[0-9.]+$/ || word[i] in seen) return 0
+                if (!(word[i] in known) || word[i] in seen) return 0
                 seen[word[i]] = 1
             }
             return 1
         }
+        # The header explains each word on a line of its own, indented by
+        # three spaces, its explanation beside it.
+        /^#   [^ ]/ { known[$2] = 1 }
         /^#/ || !NF { next }
         NF != 6 || $4 !~ /^(static|-)$/ || ($4 == "static") != ($2 != "-") || ($4 == "static") != ($5 != "-") ||
             ($5 != "-" && $5 !~ /^linux\/[a-z0-9]+(\/v[0-9]+)?$/) || !hardening_words($6) {
