@@ -7,11 +7,11 @@
 # other's platform, and the last image's layer holds one file more than its
 # tarball, a shell. Every digest, size and diff_id is made to match again,
 # so that only the check meant for each fault can see it. Copies the
-# release's image and static tarballs, doctors the copy, and runs the check
-# on it.
+# release's image, its source tarball and its static tarballs, doctors the
+# copy, and runs the check on it.
 # Usage: tests/known-bad/oci_image.sh RELEASE_DIR NAME
-#   RELEASE_DIR holds NAME-oci.tar and the static tarballs, as .ci/dist
-#   leaves them
+#   RELEASE_DIR holds NAME-oci.tar, NAME.tar.gz and the static tarballs,
+#   as .ci/dist leaves them
 # shellcheck disable=SC2016 # the dollars in single quotes are jq's
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,8 +24,8 @@ tree=$(cd "$(dirname "$0")/../.." && pwd)
 release_dir=$1 release=$2
 make_scratch
 mkdir "$scratch/release" "$scratch/layout"
-cp "$release_dir/$release-oci.tar" "$release_dir/$release"-*-linux-static.tar.gz "$scratch/release/" ||
-    framework_failure "$release_dir holds no $release-oci.tar and static tarballs"
+cp "$release_dir/$release-oci.tar" "$release_dir/$release.tar.gz" "$release_dir/$release"-*-linux-static.tar.gz "$scratch/release/" ||
+    framework_failure "$release_dir holds no $release-oci.tar, $release.tar.gz and static tarballs"
 layout=$scratch/layout
 tar -xf "$scratch/release/$release-oci.tar" -C "$layout"
 blob() { echo "$layout/blobs/sha256/${1#sha256:}"; }
