@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: The a authors
 #
 # What the tests and CI both read from the source tree, beside the harness
-# (tests/lib.sh) that they report through: what a writes, the command blocks
+# (tests/lib.sh) that they report through, and which is sourced first: what a writes, the command blocks
 # of the documents and the packages their install lines name, the table of
 # architectures, and a copy of the tree without the build output. Sourcing
 # it defines, and reads no more than what a writes.
@@ -13,7 +13,8 @@
 # tests/CMakeLists.txt states both, and ctest gives its tests them as
 # A_OUTPUT and A_DIAGNOSTIC_PREFIX; elsewhere they are read from its lines
 # set(a_output "...") and set(a_diagnostic_prefix "..."). A script that
-# cannot have them could check nothing, and exits with status 99. Every
+# cannot have them could check nothing, and fails to set up, through the
+# harness. Every
 # shell check of either compares against a file made here.
 # NAME: the text of NAME's one line in tests/CMakeLists.txt.
 tree_stated() {
@@ -29,8 +30,7 @@ if [ -n "${A_OUTPUT:-}" ] && [ -n "${A_DIAGNOSTIC_PREFIX:-}" ]; then
     a_output=$A_OUTPUT
     a_diagnostic_prefix=$A_DIAGNOSTIC_PREFIX
 elif ! a_output=$(tree_stated a_output) || ! a_diagnostic_prefix=$(tree_stated a_diagnostic_prefix); then
-    printf 'FAILED  could not set the test up: what a writes is not known\n'
-    exit 99
+    framework_failure "what a writes is not known"
 fi
 write_a_output() { printf '%s' "$a_output" >"$1"; }
 # FILE REASON: the whole diagnostic for REASON.

@@ -19,12 +19,15 @@ source=$1
 shift
 make_scratch
 copy_source "$source" "$scratch" || framework_failure "cannot copy $source"
+# The copy keeps the tree's modes, and a release's tree may be read-only.
+chmod -R u+w "$scratch" || framework_failure "cannot make the copy of $source writable"
 # FILE SCRIPT: edits FILE with sed's SCRIPT, which must change it: a fault
-# that could not be planted proves nothing.
+# that could not be planted proves nothing, and is a failure to set up.
 plant() {
-    cp "$scratch/$1" "$scratch/unplanted"
-    sed -i -e "$2" "$scratch/$1"
+    cp "$scratch/$1" "$scratch/unplanted" || framework_failure "cannot keep $1 as it was"
+    sed -i -e "$2" "$scratch/$1" || framework_failure "cannot plant '$2' in $1"
     ! cmp -s "$scratch/unplanted" "$scratch/$1" || framework_failure "$1 holds nothing for '$2' to make false"
+    rm "$scratch/unplanted"
 }
 # shellcheck disable=SC2016 # the backquotes are Markdown's
 {
