@@ -2,11 +2,16 @@
 # SPDX-FileCopyrightText: The a authors
 #
 # What the tests and CI both read from the source tree, beside the harness
-# (tests/lib.sh) that they report through, and which is sourced first: what a writes, the command blocks
+# (tests/lib.sh) that they report through: what a writes, the command blocks
 # of the documents and the packages their install lines name, the table of
 # architectures, and a copy of the tree without the build output. Sourcing
 # it defines, and reads no more than what a writes.
 # shellcheck shell=bash
+
+# Its one way to fail is the harness's, which a script that sources this
+# alone gets here.
+# shellcheck source=tests/lib.sh
+declare -F framework_failure >/dev/null || . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # What a writes, byte for byte, and the fixed part of the line it writes to
 # standard error when it cannot: the C library's reason and a newline follow.

@@ -32,11 +32,12 @@ reads_the_prefix() {
     read_outside_ctest "$tree"
     compare "$scratch/diagnostic" "$scratch/read-diagnostic"
 }
-# A copy of tree.sh beside a CMakeLists.txt that lacks the line.
+# A copy of tree.sh, and of the harness it reports through, beside a
+# CMakeLists.txt that lacks the line.
 stops_without_it() {
     local status=0
     mkdir -p "$scratch/lacking"
-    cp "$tree" "$scratch/lacking/tree.sh"
+    cp "$tree" "$(dirname "$tree")/lib.sh" "$scratch/lacking/"
     grep -v '^set(a_output ' "$(dirname "$tree")/CMakeLists.txt" >"$scratch/lacking/CMakeLists.txt"
     read_outside_ctest "$scratch/lacking/tree.sh" >"$scratch/lacking/out" 2>&1 || status=$?
     [ "$status" -eq 99 ] || { echo "        it went on (status $status):"; sed 's/^/        /' "$scratch/lacking/out"; return 1; }
