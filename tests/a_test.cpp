@@ -872,6 +872,38 @@ TEST_F(Stack, StatedLimitHoldsUnderRandomisation)
                          << " KiB; the first " << first_failure;
 }
 
+// And the figure is no higher than users need: 4 KiB less, with the strings
+// a user's start may carry and the layout random, fails some of many
+// starts, the ones the kernel moves furthest down. A figure raised above
+// the need, in the build and the documents alike, fails here.
+TEST_F(Stack, LessThanTheStatedLimitFailsSome)
+{
+    if (stated_stack_kib <= 4) {
+        GTEST_FAIL() << "a stated stack limit of " << stated_stack_kib << " KiB leaves nothing to take 4 KiB from";
+    }
+    std::ifstream randomised("/proc/sys/kernel/randomize_va_space");
+    int level = 0;
+    if (!(randomised >> level) || level == 0) {
+        SKIP_FOR_LACK_OF("address-space randomisation is off here (/proc/sys/kernel/randomize_va_space)");
+    }
+    const std::string name = "A_TEST_PAD=";
+    const std::string pad = name + std::string(users_strings - name.size() - 1 - sizeof(char*), 'x');
+    constexpr int starts = 1000;
+    int failed = 0;
+    for (int i = 0; i < starts; ++i) {
+        process::Invocation s;
+        s.command = {(dir_ / "a").string()};
+        s.env = {pad};
+        s.stack_limit = (stated_stack_kib - 4) * 1024;
+        const auto r = process::run(s);
+        if (!r.exited(0) || r.out != a_output) {
+            ++failed;
+        }
+    }
+    EXPECT_GT(failed, 0) << "all " << starts << " starts ran at " << stated_stack_kib - 4
+                         << " KiB, 4 KiB below the stated limit of " << stated_stack_kib << " KiB";
+}
+
 std::string joined(const std::vector<std::string>& words)
 {
     std::string line;
