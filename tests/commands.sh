@@ -10,6 +10,9 @@
 #   and ctest -R '^NAME$' selects that one test. A span of a case's form with
 #   * or ? in it is a pattern, and must match some test. Names in capitals
 #   (SUITE, CHECK) stand for any.
+# - A preset: a command of either document, split as below, that begins
+#   cmake or ctest and gives --preset NAME names one that CMakePresets.json
+#   has, of the kind the command takes.
 # - A command: a span or a block's line, split at &&, || and |, that begins
 #   (after any VAR=VALUE words and bash) with ctest, build/tests/a_test,
 #   .ci/, tests/ or bench/. A ctest command selects at least one test, with
@@ -225,13 +228,42 @@ script_takes() {
     return 1
 }
 
+# COMMAND: each preset that it names with --preset is one of that kind in
+# CMakePresets.json: a workflow's after --workflow, a build's after
+# --build, a test's for ctest, a configure's else. A NAME in capitals is a
+# form, and left alone.
+preset_exists() {
+    local words=() kind=configurePresets i name
+    split_words "$1"
+    mapfile -t words <"$scratch/words"
+    [ "${words[0]}" != ctest ] || kind=testPresets
+    for ((i = 1; i < ${#words[@]}; i++)); do
+        case ${words[i]} in
+        --workflow) kind=workflowPresets ;;
+        --build) kind=buildPresets ;;
+        esac
+    done
+    for ((i = 1; i < ${#words[@]}; i++)); do
+        case ${words[i]} in
+        --preset) name=${words[i + 1]:-} ;;
+        --preset=*) name=${words[i]#--preset=} ;;
+        *) continue ;;
+        esac
+        [[ ! $name =~ ^[A-Z][A-Z0-9_]*$ ]] || continue
+        jq -e --arg kind "$kind" --arg name "$name" '.[$kind] // [] | map(.name) | index($name) != null' \
+            CMakePresets.json >/dev/null || { echo "        CMakePresets.json has no preset $name in $kind"; return 1; }
+    done
+}
+
 # REFERENCE: a file, directory or glob that exists.
 exists() {
     compgen -G "$1" >/dev/null || { echo "        nothing is at $1"; return 1; }
 }
 
+command -v jq >/dev/null || lacking "jq, which reads CMakePresets.json, is not installed (Debian: jq)"
 names=0
 commands=0
+presets=0
 for document in HACKING.md README.md; do
     [ -r "$document" ] || framework_failure "no $document in $source_dir"
     code_of "$document" | awk '!seen[$0]++' >"$scratch/code" || framework_failure "cannot read $document"
@@ -248,10 +280,17 @@ for document in HACKING.md README.md; do
                 check "$document's pattern $text matches a test" matches_a_test "$name"
             fi
         fi
-        # Commands, in HACKING's spans and blocks.
-        [ "$document" = HACKING.md ] || continue
+        # Commands, in the spans and blocks: the presets they name, in
+        # both documents; the rest in HACKING's.
         while IFS= read -r command; do
             command=$(sed -E 's/^ +//; s/ +$//; s/^([A-Za-z_][A-Za-z0-9_]*=[^ ]* +)*//' <<<"$command")
+            case $command in
+            "cmake "*--preset* | "ctest "*--preset*)
+                presets=$((presets + 1))
+                check "$document: $command names presets that exist" preset_exists "$command"
+                ;;
+            esac
+            [ "$document" = HACKING.md ] || continue
             by_bash=false
             if [[ $command == "bash "* ]]; then
                 command=${command#bash }
@@ -279,4 +318,5 @@ for document in HACKING.md README.md; do
 done
 [ "$names" -gt 0 ] || fail "the documents name some test (none was found: is the reading of their spans broken?)"
 [ "$commands" -gt 0 ] || fail "HACKING.md gives some command (none was found: is the reading of its spans broken?)"
+[ "$presets" -gt 0 ] || fail "the documents name some preset (none was found: is the reading of their commands broken?)"
 finish
