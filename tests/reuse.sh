@@ -23,7 +23,10 @@ make_scratch
 if [ "$top" = "$source" ]; then
     check "reuse lint, in the git checkout" "$reuse" --root "$source" lint
     tree=$source
-    git -C "$source" ls-files -z >"$scratch/files" || framework_failure "git ls-files"
+    # What reuse lints: the files git tracks, and those it would add, which
+    # a new file is until it is.
+    git -C "$source" ls-files -z --cached --others --exclude-standard >"$scratch/files" ||
+        framework_failure "git ls-files"
 else
     mkdir "$scratch/tree"
     copy_source "$source" "$scratch/tree" || framework_failure "cannot copy $source"

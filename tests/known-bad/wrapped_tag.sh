@@ -11,12 +11,19 @@
 # where the lint of the whole tree would reject it, so it is made here,
 # and tests/reuse.sh, which must pass it before the fault is planted, is
 # run on it.
-# Usage: wrapped_tag.sh REUSE SOURCE_DIR
+# Usage: wrapped_tag.sh [--untracked] REUSE SOURCE_DIR
+#   --untracked: the tree is a git checkout, and a's copy a file not yet
+#   added to it, which reuse lints all the same
 set -euo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
 
-[ $# -eq 2 ] || framework_failure "usage: wrapped_tag.sh REUSE SOURCE_DIR"
+untracked=
+if [ "${1:-}" = --untracked ]; then
+    untracked=1
+    shift
+fi
+[ $# -eq 2 ] || framework_failure "usage: wrapped_tag.sh [--untracked] REUSE SOURCE_DIR"
 reuse=$1
 source=$2
 check_reuse=$(dirname "$0")/../reuse.sh
@@ -28,6 +35,11 @@ cp "$source/a" "$tree/a" || framework_failure "cannot copy a's source"
 # tests/reuse.sh lints a tree that is not a git checkout without what its
 # .gitignore names.
 cp "$source/.gitignore" "$tree/" || framework_failure "cannot copy .gitignore"
+if [ -n "$untracked" ]; then
+    command -v git >/dev/null || lacking "git, to make the tree a checkout"
+    git init -q "$tree" || framework_failure "cannot make $tree a git checkout"
+    git -C "$tree" add .gitignore LICENSES || framework_failure "cannot add the licence to $tree's index"
+fi
 
 # Without the fault, the tree is one that the check passes, so that what it
 # reports is the fault planted and nothing else.
