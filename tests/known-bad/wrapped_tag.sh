@@ -11,19 +11,26 @@
 # where the lint of the whole tree would reject it, so it is made here,
 # and tests/reuse.sh, which must pass it before the fault is planted, is
 # run on it.
-# Usage: wrapped_tag.sh [--untracked] REUSE SOURCE_DIR
+# Usage: wrapped_tag.sh [--untracked] [--crlf] REUSE SOURCE_DIR
 #   --untracked: the tree is a git checkout, and a's copy a file not yet
 #   added to it, which reuse lints all the same
+#   --crlf: the lines of a's copy end in CR LF, as an editor on Windows
+#   saves them
 set -euo pipefail
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/../lib.sh"
 
 untracked=
-if [ "${1:-}" = --untracked ]; then
-    untracked=1
+crlf=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --untracked) untracked=1 ;;
+    --crlf) crlf=1 ;;
+    *) break ;;
+    esac
     shift
-fi
-[ $# -eq 2 ] || framework_failure "usage: wrapped_tag.sh [--untracked] REUSE SOURCE_DIR"
+done
+[ $# -eq 2 ] || framework_failure "usage: wrapped_tag.sh [--untracked] [--crlf] REUSE SOURCE_DIR"
 reuse=$1
 source=$2
 check_reuse=$(dirname "$0")/../reuse.sh
@@ -32,6 +39,9 @@ tree=$scratch/tree
 mkdir -p "$tree/LICENSES" || framework_failure "mkdir $tree/LICENSES"
 cp "$source/LICENSES/MIT.txt" "$tree/LICENSES/" || framework_failure "cannot copy the licence text"
 cp "$source/a" "$tree/a" || framework_failure "cannot copy a's source"
+if [ -n "$crlf" ]; then
+    sed -i 's/$/\r/' "$tree/a" || framework_failure "cannot end the lines of a's copy in CR LF"
+fi
 # tests/reuse.sh lints a tree that is not a git checkout without what its
 # .gitignore names.
 cp "$source/.gitignore" "$tree/" || framework_failure "cannot copy .gitignore"
@@ -49,9 +59,10 @@ fi
 }
 cp "$tree/a" "$scratch/unplanted"
 # The tag is rebuilt from the header's, so that no line of this script ends
-# in a cut tag, nor holds one that reuse would read.
-sed -i 's|^// \(SPDX-License-Identifier:\) \(MIT\)$|&\n//\n// Its licence is MIT, as the line \1\n// \2 above says.|' "$tree/a" ||
-    framework_failure "cannot plant the cut tag"
+# in a cut tag, nor holds one that reuse would read; the lines planted end
+# as the header's does.
+sed -i 's|^// \(SPDX-License-Identifier:\) \(MIT\)\(\r\?\)$|&\n//\3\n// Its licence is MIT, as the line \1\3\n// \2 above says.\3|' \
+    "$tree/a" || framework_failure "cannot plant the cut tag"
 ! cmp -s "$scratch/unplanted" "$tree/a" || framework_failure "a's source has no header line for the cut tag to follow"
 
 status=0
