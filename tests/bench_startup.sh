@@ -437,6 +437,17 @@ check "refuses a command its table lacks" \
     refuses unknown_command "\$a wall perl 100 100" "$appended: no command 'perl' in bench/startup's table"
 check "refuses a figure that is not a positive whole number" \
     refuses fraction "\$a peak a 1600.5" "$appended: peak a: '1600.5' is not a positive whole number"
+# The floor's instructions and wall times divide every row's: a 0 among
+# them is refused as no measurement, never divided by.
+instructions_line=$(grep -n '^instructions floor ' "$scratch/elsewhere.figures" | cut -d: -f1) ||
+    framework_failure "no instructions of the floor in a fixture"
+wall_line=$(grep -n '^wall floor ' "$scratch/elsewhere.figures" | cut -d: -f1) ||
+    framework_failure "no wall times of the floor in a fixture"
+check "refuses a floor of no instructions" \
+    refuses zero_instructions 's/^instructions floor .*/instructions floor 0 0/' \
+    ", line $instructions_line: instructions floor: '0' is not a positive whole number"
+check "refuses a round in which the floor took no time" \
+    refuses zero_wall 's/^wall floor .*/wall floor 8000 0/' ", line $wall_line: wall floor: '0' is not a positive whole number"
 check "refuses a second line of one figure" \
     refuses twice "\$a peak a 1600" "$appended: a second line of peak a"
 check "refuses figures without the os line" \

@@ -23,7 +23,10 @@ make_scratch
 if [ "$top" = "$source" ]; then
     check "reuse lint, in the git checkout" "$reuse" --root "$source" lint
     tree=$source
-    git -C "$source" ls-files -z >"$scratch/files" || framework_failure "git ls-files"
+    # What reuse lints: the files git tracks, and those it would add, which
+    # a new file is until it is.
+    git -C "$source" ls-files -z --cached --others --exclude-standard >"$scratch/files" ||
+        framework_failure "git ls-files"
 else
     mkdir "$scratch/tree"
     copy_source "$source" "$scratch/tree" || framework_failure "cannot copy $source"
@@ -36,11 +39,13 @@ fi
 
 # Every SPDX-NAME must have its colon and its value on its own line: a tag
 # whose name ends the line, or whose colon is followed by nothing but spaces,
-# quotes or a comment's end, goes on in the next line.
+# quotes or a comment's end, goes on in the next line. A line that ends in
+# CR LF ends before its CR, which reuse reads as no part of it either.
 whole_tags() {
     (cd "$tree" && xargs -0 grep -IHn 'SPDX-' <"$scratch/files") >"$scratch/tags" || true
     [ -s "$scratch/tags" ] || { echo "        no SPDX tag found at all"; return 1; }
     awk '{
+        sub(/\r$/, "")
         line = $0
         sub(/^[^:]*:[0-9]+:/, "", line)
         while (match(line, /SPDX-[A-Za-z-]*/)) {
