@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The a authors
+#
+# A release's container image with one fault planted, for .ci/oci check to
+# reject; FAULT names it, and oci_fault.FAULT.expect beside this the checks
+# that must fail on it:
+#   annotations        no image's manifest carries the release's
+#                      annotations, though its config keeps the labels
+#   index-annotations  the image index carries none
+# Each is planted everywhere it fits, and everything else that names what
+# it changes is made to match again, so that only the check meant for the
+# fault can see it. Copies the release's image, its source tarball and its
+# static tarballs, doctors the copy, and runs the check on it.
+# Usage: tests/known-bad/oci_fault.sh RELEASE_DIR NAME FAULT
+#   RELEASE_DIR holds NAME-oci.tar, NAME.tar.gz and the static tarballs,
+#   as .ci/dist leaves them
+set -euo pipefail
+tree=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/lib.sh
+. "$tree/tests/lib.sh"
+# shellcheck source=tests/tree.sh
+. "$tree/tests/tree.sh"
+
+[ $# -eq 3 ] || framework_failure "usage: $0 RELEASE_DIR NAME FAULT"
+fault=$3
+case $fault in
+annotations | index-annotations) ;;
+*) framework_failure "no fault $fault to plant" ;;
+esac
+make_scratch
+# shellcheck source=tests/known-bad/oci_layout.sh
+. "$tree/tests/known-bad/oci_layout.sh"
+open_release "$1" "$2"
+
+# FILE FILTER ARGS...: FILE rewritten as rewrite does, which must change
+# it: a fault that could not be planted proves nothing.
+plant() {
+    cp "$1" "$scratch/unplanted"
+    rewrite "$@"
+    ! cmp -s "$scratch/unplanted" "$1" || framework_failure "${1##*/} holds nothing for '$2' to change"
+}
+
+if [ "$fault" = index-annotations ]; then
+    plant "$scratch/index.json" 'del(.annotations)'
+else
+    while read -r platform; do
+        entry=$(entry "$platform")
+        open_image "$entry"
+        case $fault in
+        annotations) plant "$scratch/manifest.json" 'del(.annotations)' ;;
+        esac
+        close_image "$entry"
+    done <<<"$platforms"
+fi
+close_release
+"$tree/.ci/oci" check "$scratch/release" "$release"
