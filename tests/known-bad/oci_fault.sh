@@ -8,6 +8,9 @@
 #   annotations        no image's manifest carries the release's
 #                      annotations, though its config keeps the labels
 #   index-annotations  the image index carries none
+#   directory          each layer holds an empty /tmp besides the tarball's
+#                      tree: a directory, which a file too many
+#                      (oci_image.sh) does not stand for
 # Each is planted everywhere it fits, and everything else that names what
 # it changes is made to match again, so that only the check meant for the
 # fault can see it. Copies the release's image, its source tarball and its
@@ -25,7 +28,7 @@ tree=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# -eq 3 ] || framework_failure "usage: $0 RELEASE_DIR NAME FAULT"
 fault=$3
 case $fault in
-annotations | index-annotations) ;;
+annotations | index-annotations | directory) ;;
 *) framework_failure "no fault $fault to plant" ;;
 esac
 make_scratch
@@ -44,11 +47,27 @@ plant() {
 if [ "$fault" = index-annotations ]; then
     plant "$scratch/index.json" 'del(.annotations)'
 else
+    # An empty /tmp as a system has it, for the directory fault.
+    mkdir "$scratch/root"
+    mkdir -m 1777 "$scratch/root/tmp"
     while read -r platform; do
         entry=$(entry "$platform")
         open_image "$entry"
         case $fault in
         annotations) plant "$scratch/manifest.json" 'del(.annotations)' ;;
+        directory)
+            # Owned by root, with the time of the layer's own entries, so
+            # that nothing but its being there tells.
+            open_layer
+            tar -tf "$scratch/layer.tar" >"$scratch/listed"
+            ! grep -qx tmp/ "$scratch/listed" || framework_failure "the layer of $platform holds a tmp/ already"
+            echo tmp/ >>"$scratch/listed"
+            tar --owner=0 --group=0 --numeric-owner --format=gnu --mtime="$(jq -r .created "$scratch/config.json")" \
+                -C "$scratch/root" -rf "$scratch/layer.tar" tmp
+            tar -tf "$scratch/layer.tar" >"$scratch/relisted"
+            cmp -s "$scratch/listed" "$scratch/relisted" || framework_failure "the layer of $platform did not gain tmp/ alone"
+            close_layer
+            ;;
         esac
         close_image "$entry"
     done <<<"$platforms"
