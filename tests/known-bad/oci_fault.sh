@@ -8,6 +8,9 @@
 #   annotations        no image's manifest carries the release's
 #                      annotations, though its config keeps the labels
 #   index-annotations  the image index carries none
+#   diff-ids           each config names its layer by the digest of the
+#                      gzipped blob rather than of the tar in it, which
+#                      podman runs all the same
 #   directory          each layer holds an empty /tmp besides the tarball's
 #                      tree: a directory, which a file too many
 #                      (oci_image.sh) does not stand for
@@ -18,6 +21,7 @@
 # Usage: tests/known-bad/oci_fault.sh RELEASE_DIR NAME FAULT
 #   RELEASE_DIR holds NAME-oci.tar, NAME.tar.gz and the static tarballs,
 #   as .ci/dist leaves them
+# shellcheck disable=SC2016 # the dollars in single quotes are jq's
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/lib.sh
@@ -28,7 +32,7 @@ tree=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# -eq 3 ] || framework_failure "usage: $0 RELEASE_DIR NAME FAULT"
 fault=$3
 case $fault in
-annotations | index-annotations | directory) ;;
+annotations | index-annotations | diff-ids | directory) ;;
 *) framework_failure "no fault $fault to plant" ;;
 esac
 make_scratch
@@ -55,6 +59,10 @@ else
         open_image "$entry"
         case $fault in
         annotations) plant "$scratch/manifest.json" 'del(.annotations)' ;;
+        diff-ids)
+            plant "$scratch/config.json" '.rootfs.diff_ids = [$layer]' \
+                --arg layer "$(jq -r '.layers[0].digest' "$scratch/manifest.json")"
+            ;;
         directory)
             # Owned by root, with the time of the layer's own entries, so
             # that nothing but its being there tells.
