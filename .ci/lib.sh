@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# What the CI scripts share beyond the harness, sourced by each: the
-# project's version, how to install the packages that are missing, and the
-# flags Debian builds its packages with. The harness they report through,
-# and what CI and the tests both read from the tree (the documents' command
-# blocks and install lines, the architectures, a copy of the tree), are
-# tests/lib.sh's and tests/tree.sh's, which this sources.
+# What the CI scripts and the release's tools (release/) share beyond the
+# harness, sourced by each: the project's version, how to install the
+# packages that are missing, and the flags Debian builds its packages with.
+# The harness they report through, and what CI and the tests both read
+# from the tree (the documents' command blocks and install lines, the
+# architectures, a copy of the tree), are tests/lib.sh's and
+# tests/tree.sh's, which this sources.
 # shellcheck shell=bash
 
 # shellcheck source=tests/lib.sh

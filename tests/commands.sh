@@ -15,9 +15,9 @@
 #   has, of the kind the command takes.
 # - A command: a span or a block's line, split at &&, || and |, that begins
 #   (after any VAR=VALUE words and bash) with ctest, build/tests/a_test,
-#   .ci/, tests/ or bench/. A ctest command selects at least one test, with
-#   options that ctest --help lists (one with a NAME in capitals is a form,
-#   and left alone); an a_test command lists at least one
+#   .ci/, release/, tests/ or bench/. A ctest command selects at least one
+#   test, with options that ctest --help lists (one with a NAME in capitals
+#   is a form, and left alone); an a_test command lists at least one
 #   case, and every path it names exists; a script exists, and its words fit
 #   a "Usage:" line of its own (a script that has none takes no arguments).
 #   A single word is a reference: the file or glob exists.
@@ -300,11 +300,11 @@ for document in HACKING.md README.md; do
             "ctest "*[A-Z][A-Z]*) [[ ! $command =~ (^|[^A-Za-z])[A-Z][A-Z0-9_]+([^A-Za-z]|$) ]] || continue ;;&
             ctest | "ctest "*) commands=$((commands + 1)); check "$document: $command selects a test" ctest_selects "$command" ;;
             build/tests/a_test*) commands=$((commands + 1)); check "$document: $command lists a case" a_test_lists "$command" ;;
-            .ci/*" "* | tests/*" "* | bench/*" "*)
+            .ci/*" "* | release/*" "* | tests/*" "* | bench/*" "*)
                 commands=$((commands + 1))
                 check "$document: $command fits its usage" script_takes "$command" "$by_bash"
                 ;;
-            .ci/* | tests/* | bench/*)
+            .ci/* | release/* | tests/* | bench/*)
                 commands=$((commands + 1))
                 if $by_bash; then
                     check "$document: bash $command runs a script" script_takes "$command" true

@@ -3,10 +3,10 @@
 # SPDX-FileCopyrightText: The a authors
 #
 # Every Debian package that a message names, "(Debian: PACKAGE)" in a test,
-# a benchmark, the build or a CI script, must be one that the documents'
-# install lines name, which is what CI installs, or one that every Debian
-# system has (Essential: yes). So a hint cannot send a user after a package
-# that the documents and CI leave out.
+# a benchmark, the build, a CI script or a release's tool, must be one that
+# the documents' install lines name, which is what CI installs, or one that
+# every Debian system has (Essential: yes). So a hint cannot send a user
+# after a package that the documents and CI leave out.
 # Usage: packages.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -16,7 +16,7 @@ set -uo pipefail
 
 cd "$1" || framework_failure "cd $1"
 listed=$(listed_packages) || framework_failure "the install lines cannot be read"
-places=(a CMakeLists.txt cmake tests bench .ci)
+places=(a CMakeLists.txt cmake tests bench .ci release)
 hints=$(grep -rhoE '\(Debian: [a-z0-9][a-z0-9.+-]*' "${places[@]}" | sed 's/.*: //' | sort -u)
 [ -n "$hints" ] || framework_failure "no (Debian: PACKAGE) hint found in ${places[*]}"
 

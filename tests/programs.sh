@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# Every program that the scripts of .ci/ and tests/, and bench/startup, run
-# must come from a Debian package that CI installs: one that the documents'
-# install lines name (listed_packages), one that those depend on, or one
-# that every minimal root has (debootstrap's minbase: the archive's
-# packages of priority required, apt, and what they depend on). So CI passes on a fresh minimal Debian only because its own lists
-# say what to install, never because a stocked machine happens to have it.
+# Every program that the scripts of .ci/, release/ and tests/, and
+# bench/startup, run must come from a Debian package that CI installs: one
+# that the documents' install lines name (listed_packages), one that those
+# depend on, or one that every minimal root has (debootstrap's minbase: the
+# archive's packages of priority required, apt, and what they depend on).
+# So CI passes on a fresh minimal Debian only because its own lists say
+# what to install, never because a stocked machine happens to have it.
 #
 # What a script runs is read by a parser, shfmt's, not by patterns: each
 # simple command whose first word is a literal name, including those in $(),
@@ -49,7 +50,7 @@ for tool in shfmt jq dpkg-query; do
 done
 files=("$@")
 if [ ${#files[@]} -eq 0 ]; then
-    for file in .ci/* tests/*.sh tests/known-bad/*.sh bench/startup; do
+    for file in .ci/* release/* tests/*.sh tests/known-bad/*.sh bench/startup; do
         [ -f "$file" ] && files+=("$file")
     done
 fi

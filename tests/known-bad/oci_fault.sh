@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# A release's container image with one fault planted, for .ci/oci check to
+# A release's container image with one fault planted, for release/oci check to
 # reject; FAULT names it, and oci_fault.FAULT.expect beside this the checks
 # that must fail on it:
 #   annotations        no image's manifest carries the release's
@@ -20,7 +20,7 @@
 # static tarballs, doctors the copy, and runs the check on it.
 # Usage: tests/known-bad/oci_fault.sh RELEASE_DIR NAME FAULT
 #   RELEASE_DIR holds NAME-oci.tar, NAME.tar.gz and the static tarballs,
-#   as .ci/dist leaves them
+#   as release/dist leaves them
 # shellcheck disable=SC2016 # the dollars in single quotes are jq's
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
@@ -81,4 +81,4 @@ else
     done <<<"$platforms"
 fi
 close_release
-"$tree/.ci/oci" check "$scratch/release" "$release"
+"$tree/release/oci" check "$scratch/release" "$release"

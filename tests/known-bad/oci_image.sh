@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# A release's container image with two faults planted, for .ci/oci check to
+# A release's container image with two faults planted, for release/oci check to
 # reject: the image index gives the first two images of the table each
 # other's platform, and the last image's layer holds one file more than its
 # tarball, a shell. Every digest, size and diff_id is made to match again,
@@ -11,7 +11,7 @@
 # copy, and runs the check on it.
 # Usage: tests/known-bad/oci_image.sh RELEASE_DIR NAME
 #   RELEASE_DIR holds NAME-oci.tar, NAME.tar.gz and the static tarballs,
-#   as .ci/dist leaves them
+#   as release/dist leaves them
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/lib.sh
@@ -43,4 +43,4 @@ i=$(entry "$first") j=$(entry "$second")
 rewrite "$scratch/index.json" ".manifests[$i].platform as \$p | .manifests[$i].platform = .manifests[$j].platform | .manifests[$j].platform = \$p"
 
 close_release
-"$tree/.ci/oci" check "$scratch/release" "$release"
+"$tree/release/oci" check "$scratch/release" "$release"

@@ -4,7 +4,7 @@
 # What the scripts that doctor a release's image share: a copy of the
 # release to doctor, and the blobs stored again under their new digests,
 # with every digest, size and diff_id that names a changed one made to
-# match, so that .ci/oci check sees the fault planted and nothing else.
+# match, so that release/oci check sees the fault planted and nothing else.
 # Sourced after tests/lib.sh and tests/tree.sh, with tree set to the
 # source tree:
 #
@@ -20,7 +20,7 @@
 #                       $scratch/config.json
 #   open_layer          the image's layer, uncompressed, into
 #                       $scratch/layer.tar
-#   close_layer         stores it, compressed as .ci/oci compresses it,
+#   close_layer         stores it, compressed as release/oci compresses it,
 #                       in the manifest and as the config's diff_id
 #   close_image N       stores the config and the manifest, in the index
 #   close_release       stores the index, in index.json, and packs the

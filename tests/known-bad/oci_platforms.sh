@@ -5,16 +5,16 @@
 # A release's container image made from a table that gives armel's and
 # armhf's static builds each other's platform, linux/arm/v7 and
 # linux/arm/v5, as a maintainer might in editing cmake/architectures.txt,
-# for .ci/oci check to reject. The image is otherwise sound: each platform
+# for release/oci check to reject. The image is otherwise sound: each platform
 # holds the tarball that the table gives it, so that the layer, its bin/a
 # and the emulator all agree with the table, and only what each binary is
 # built for can tell. A throwaway clone of the tree's HEAD is given that
-# table, committed as the maintainer would, and its .ci/oci makes the image
+# table, committed as the maintainer would, and its release/oci makes the image
 # from copies of the release's static tarballs, beside a source tarball of
-# that commit, as .ci/dist would archive it; then that clone's .ci/oci
+# that commit, as release/dist would archive it; then that clone's release/oci
 # checks it.
 # Usage: tests/known-bad/oci_platforms.sh RELEASE_DIR NAME
-#   RELEASE_DIR holds the static tarballs, as .ci/dist leaves them
+#   RELEASE_DIR holds the static tarballs, as release/dist leaves them
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=tests/lib.sh
@@ -45,5 +45,5 @@ git -C "$scratch/tree" -c user.name=fixture -c user.email=fixture@a.invalid comm
 git -C "$scratch/tree" -c tar.umask=0022 archive --format=tar --prefix="$release/" HEAD |
     gzip -n -9 >"$scratch/release/$release.tar.gz"
 
-"$scratch/tree/.ci/oci" make "$scratch/release" "$release" || framework_failure "the clone's .ci/oci cannot make the image"
-"$scratch/tree/.ci/oci" check "$scratch/release" "$release"
+"$scratch/tree/release/oci" make "$scratch/release" "$release" || framework_failure "the clone's release/oci cannot make the image"
+"$scratch/tree/release/oci" check "$scratch/release" "$release"
