@@ -7,14 +7,14 @@
 # and the faults of a download that the README's checks must stop at.
 # The harness they report through, and what CI and the tests both read
 # from the tree (the documents' command blocks and install lines, the
-# architectures, a copy of the tree), are tests/lib.sh's and
-# tests/tree.sh's, which this sources.
+# architectures, a copy of the tree), are lib/check.sh's and
+# lib/tree.sh's, which this sources.
 # shellcheck shell=bash
 
-# shellcheck source=tests/lib.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../tests/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../tests/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/tree.sh"
 
 # The project's version, from project() in CMakeLists.txt.
 ci_version() {

@@ -21,7 +21,7 @@
 // and the locale changes the work), address-space randomisation is off (the
 // alignment of what the loader maps changes the path through the string
 // functions), and standard output is /dev/null (a terminal or a pipe would
-// send stdio down another path). tests/trace.hpp runs it so, and says how a
+// send stdio down another path). lib/trace.hpp runs it so, and says how a
 // repeated string instruction counts when single-stepped; the hardware
 // counter counts it once.
 

@@ -48,7 +48,7 @@ using process::Output;
 
 // What a writes, byte for byte, and the fixed part of the line it writes to
 // standard error when it cannot: the C library's reason and a newline follow.
-// tests/CMakeLists.txt states both, for every check.
+// cmake/facts.cmake states both, for every check.
 constexpr std::string_view a_output = A_OUTPUT;
 constexpr std::string_view a_diagnostic_prefix = A_DIAGNOSTIC_PREFIX;
 

@@ -7,8 +7,8 @@
 # its usage names.
 # Usage: a_test_cli.sh A_TEST
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 runner=$1
 make_scratch

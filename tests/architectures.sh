@@ -11,10 +11,10 @@
 # ships a static binary for names each line's machine, and no other.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 source=$1
 # The rows of the table that follows the marker, up to its first non-row.

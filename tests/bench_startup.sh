@@ -10,10 +10,10 @@
 # "less than", met just below it. No tool runs and nothing is timed, so it
 # needs no build.
 # Usage: bench_startup.sh SOURCE_DIR
-# shellcheck disable=SC2317 # the checks are called through check (tests/lib.sh)
+# shellcheck disable=SC2317 # the checks are called through check (lib/check.sh)
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 startup=$1/bench/startup
 make_scratch

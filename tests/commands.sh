@@ -27,8 +27,8 @@
 # (memcheck: aside) are not known here.
 # Usage: commands.sh SOURCE_DIR BUILD_DIR [CTEST]
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 [ $# -eq 2 ] || [ $# -eq 3 ] || framework_failure "usage: commands.sh SOURCE_DIR BUILD_DIR [CTEST]"
 ctest_command=${3:-$(command -v ctest)}

@@ -47,8 +47,8 @@
 #   static for the static build; DEFAULT_KIB and STATIC_KIB are the stack
 #   limits the two builds state.
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 usage="docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE DEFAULT_KIB STATIC_KIB"
 [ $# -eq 11 ] || framework_failure "usage: $usage"

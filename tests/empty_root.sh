@@ -10,10 +10,10 @@
 #   LIBC_PROBE is tests/libc_probe.cpp built against the same C library,
 #   which gives the reason a full device must be reported with.
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 program=$1
 probe=$2

@@ -13,8 +13,8 @@
 # locale, and the cases that need it say so.
 # Usage: german_locale.sh PROGRAM DIR
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 [ $# -eq 2 ] || framework_failure "usage: german_locale.sh PROGRAM DIR"
 program=$1

@@ -32,10 +32,10 @@
 # with object=none, and the probes and pointer_size none too, only what the
 # binary itself shows is checked, and the rest is said to be skipped.
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 declare -A option
 keys=(arch object probe probe_unclashed probe_flags probe_max build_type linkage pointer_size start_file live_maps)

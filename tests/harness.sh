@@ -2,18 +2,18 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# The harness's own test: every shell test and CI script trusts tests/lib.sh
+# The harness's own test: every shell test and CI script trusts lib/check.sh
 # to report a failure, so each of its pieces is run here on what it must
 # catch, in a shell of its own, and judged without it: by the status and the
 # exact output, compared with cmp. A compare that always succeeded, or a
 # check that passed whatever the status, would pass every other test.
 # Usage: harness.sh [HARNESS]
-#   HARNESS is the file to source, tests/lib.sh unless given: the known-bad
+#   HARNESS is the file to source, lib/check.sh unless given: the known-bad
 #   harness (tests/known-bad/lax_harness.sh) must fail here.
 # shellcheck disable=SC2016 # each case's script is the inner shell's
 set -uo pipefail
 
-lib=${1:-$(dirname "$0")/lib.sh}
+lib=${1:-$(dirname "$0")/../lib/check.sh}
 [ -r "$lib" ] || { printf 'FAILED  could not set the test up: cannot read %s\n' "$lib"; exit 99; }
 lib=$(cd "$(dirname "$lib")" && pwd)/${lib##*/}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/a-harness.XXXXXX") || exit 99

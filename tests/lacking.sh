@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# Stands in for a test that lacks what it needs, as lib.sh's lacking does.
+# Stands in for a test that lacks what it needs, as lib/check.sh's lacking does.
 # Usage: lacking.sh WHAT
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 lacking "$1"

@@ -5,7 +5,7 @@
 //
 // Runs PROGRAM under ptrace, with standard input and output on /dev/null,
 // and stops it as it exits, when its start-up and its work are done and its
-// memory is still mapped (tests/trace.hpp). Prints its /proc/PID/maps
+// memory is still mapped (lib/trace.hpp). Prints its /proc/PID/maps
 // there, then lets it go, and exits 0 if it exited with status 0; otherwise
 // prints one line saying what went wrong and exits 1 (2 for a usage error).
 // What a protection really gives is read off the running process this way:

@@ -6,8 +6,8 @@
 # the version in its title line must be the project's.
 # Usage: manpage.sh PAGE VERSION
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 page=$1
 version=$2

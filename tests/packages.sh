@@ -9,10 +9,10 @@
 # after a package that the documents and CI leave out.
 # Usage: packages.sh SOURCE_DIR
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 cd "$1" || framework_failure "cd $1"
 listed=$(listed_packages) || framework_failure "the install lines cannot be read"

@@ -33,10 +33,10 @@
 #   --strict: a program not installed here fails, whatever else is not, as
 #   a fixture that proves the reader needs wherever it runs
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 strict=false
 if [ "${1:-}" = --strict ]; then
@@ -70,7 +70,7 @@ started_by() {
 # shfmt 3.6 cannot parse an associative array's subscript that holds a
 # space (${figure[wall $name]}); where it fails, those spaces are joined
 # with _ for reading alone, which changes no command word.
-libraries=(tests/lib.sh tests/tree.sh .ci/lib.sh)
+libraries=(lib/check.sh lib/tree.sh .ci/lib.sh)
 for file in "${files[@]}" "${libraries[@]}"; do
     if ! shfmt --tojson <"$file" >"$scratch/ast.json" 2>"$scratch/shfmt.err"; then
         sed -E ':a; s/([A-Za-z0-9_]\[[^] "]*) ([^]"]*\])/\1_\2/; ta' "$file" | shfmt --tojson >"$scratch/ast.json" ||

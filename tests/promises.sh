@@ -12,10 +12,10 @@
 #              symbols to read, and only what its bytes hold is checked.
 #              Without it, a binary with no symbol table cannot be checked.
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 shipped=false
 if [ "${1:-}" = --shipped ]; then

@@ -10,11 +10,11 @@
 # Usage: rejects.sh [--word WORD] --expect FILE -- COMMAND...
 #   FILE, kept beside the fixture, names the checks that must fail, one a
 #   line (# begins a comment), so that a check is named in the language it
-#   is written in. WORD is FAILED, the harness's (tests/lib.sh), unless
+#   is written in. WORD is FAILED, the harness's (lib/check.sh), unless
 #   given: GoogleTest reports with "[  FAILED  ]".
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 word=FAILED
 expected=()

@@ -11,10 +11,10 @@
 # and the one installed here may be either.
 # Usage: reuse.sh REUSE SOURCE_DIR
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 reuse=$1
 source=$(cd "$2" && pwd -P) || framework_failure "cd $2"

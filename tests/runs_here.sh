@@ -9,8 +9,8 @@
 # too: nothing is missing that could be installed.
 # Usage: runs_here.sh PROGRAM COMMAND...
 set -uo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 program=$1
 shift

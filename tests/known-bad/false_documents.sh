@@ -10,10 +10,10 @@
 # Usage: false_documents.sh SOURCE_DIR DOCS_ARGUMENTS...
 #   the docs test's own arguments, after its SOURCE_DIR
 set -euo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/../lib.sh"
-# shellcheck source=tests/tree.sh
-. "$(dirname "$0")/../tree.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../../lib/tree.sh"
 
 source=$1
 shift

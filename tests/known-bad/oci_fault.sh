@@ -24,10 +24,10 @@
 # shellcheck disable=SC2016 # the dollars in single quotes are jq's
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/lib.sh
-. "$tree/tests/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$tree/tests/tree.sh"
+# shellcheck source=lib/check.sh
+. "$tree/lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$tree/lib/tree.sh"
 
 [ $# -eq 3 ] || framework_failure "usage: $0 RELEASE_DIR NAME FAULT"
 fault=$3

@@ -14,10 +14,10 @@
 #   as release/dist leaves them
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/lib.sh
-. "$tree/tests/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$tree/tests/tree.sh"
+# shellcheck source=lib/check.sh
+. "$tree/lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$tree/lib/tree.sh"
 
 [ $# -eq 2 ] || framework_failure "usage: $0 RELEASE_DIR NAME"
 make_scratch

@@ -5,7 +5,7 @@
 # release to doctor, and the blobs stored again under their new digests,
 # with every digest, size and diff_id that names a changed one made to
 # match, so that release/oci check sees the fault planted and nothing else.
-# Sourced after tests/lib.sh and tests/tree.sh, with tree set to the
+# Sourced after lib/check.sh and lib/tree.sh, with tree set to the
 # source tree:
 #
 #   open_release RELEASE_DIR NAME

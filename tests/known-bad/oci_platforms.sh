@@ -17,10 +17,10 @@
 #   RELEASE_DIR holds the static tarballs, as release/dist leaves them
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
-# shellcheck source=tests/lib.sh
-. "$tree/tests/lib.sh"
-# shellcheck source=tests/tree.sh
-. "$tree/tests/tree.sh"
+# shellcheck source=lib/check.sh
+. "$tree/lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$tree/lib/tree.sh"
 
 [ $# -eq 2 ] || framework_failure "usage: $0 RELEASE_DIR NAME"
 release_dir=$1 release=$2

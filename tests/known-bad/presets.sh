@@ -8,8 +8,8 @@
 # dynamic binary. Runs .ci/presets with it.
 # Usage: presets.sh SOURCE_DIR
 set -euo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../../lib/check.sh"
 
 source=$1
 make_scratch

@@ -7,8 +7,8 @@
 # that row added. Runs .ci/skipped with it on the two builds given.
 # Usage: skipped.sh SOURCE_DIR DEFAULT_BUILD_DIR STATIC_BUILD_DIR
 set -euo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../../lib/check.sh"
 
 source=$1
 make_scratch

@@ -17,8 +17,8 @@
 #   --crlf: the lines of a's copy end in CR LF, as an editor on Windows
 #   saves them
 set -euo pipefail
-# shellcheck source=tests/lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=lib/check.sh
+. "$(dirname "$0")/../../lib/check.sh"
 
 untracked=
 crlf=

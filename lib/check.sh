@@ -42,7 +42,7 @@
 #                           go: the harness holds the one EXIT trap.
 #
 # It holds nothing else: what the checks read from the source tree is
-# tests/tree.sh's. It runs nothing of .ci/ or release/, whose scripts
+# lib/tree.sh's. It runs nothing of .ci/ or release/, whose scripts
 # source it.
 # shellcheck shell=bash
 

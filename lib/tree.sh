@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# What the tests and CI both read from the source tree, beside the harness
-# (tests/lib.sh) that they report through: what a writes, the command blocks
+# What the tests, CI, the release's tools and the benchmark read from the
+# source tree, beside the harness (lib/check.sh) that they report through: what a writes, the command blocks
 # of the documents and the packages their install lines name, the table of
 # architectures, and a copy of the tree without the build output. Sourcing
 # it defines, and reads no more than what a writes.
@@ -10,23 +10,22 @@
 
 # Its one way to fail is the harness's, which a script that sources this
 # alone gets here.
-# shellcheck source=tests/lib.sh
-declare -F framework_failure >/dev/null || . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=lib/check.sh
+declare -F framework_failure >/dev/null || . "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # What a writes, byte for byte, and the fixed part of the line it writes to
 # standard error when it cannot: the C library's reason and a newline follow.
-# tests/CMakeLists.txt states both, and ctest gives its tests them as
+# cmake/facts.cmake states both, and ctest gives its tests them as
 # A_OUTPUT and A_DIAGNOSTIC_PREFIX; elsewhere they are read from its lines
 # set(a_output "...") and set(a_diagnostic_prefix "..."). A script that
 # cannot have them could check nothing, and fails to set up, through the
-# harness. Every
-# shell check of either compares against a file made here.
-# NAME: the text of NAME's one line in tests/CMakeLists.txt.
+# harness. Every shell check of either compares against a file made here.
+# NAME: the text of NAME's one line in cmake/facts.cmake.
 tree_stated() {
     local lines
-    lines=$(sed -n 's/^set('"$1"' "\([^"\\$;]*\)")$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/CMakeLists.txt") || return 1
+    lines=$(sed -n 's/^set('"$1"' "\([^"\\$;]*\)")$/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../cmake/facts.cmake") || return 1
     if [ -z "$lines" ] || [ "$(wc -l <<<"$lines")" -ne 1 ]; then
-        echo "${0##*/}: tests/CMakeLists.txt has no one line set($1 \"TEXT\")" >&2
+        echo "${0##*/}: cmake/facts.cmake has no one line set($1 \"TEXT\")" >&2
         return 1
     fi
     printf '%s' "$lines"
