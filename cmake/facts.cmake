@@ -9,6 +9,11 @@
 
 # What a writes, byte for byte.
 set(a_output "0.12")
+# The number that a formats into it, with as many decimals as a_output has.
+# a keeps its own copy, since its one source file must build alone; the
+# benchmark's peers format this one, and its premise, that each writes
+# a_output, holds the two copies to each other.
+set(a_value "0.124")
 # The fixed part of the line a writes to standard error when it cannot
 # write: the C library's reason and a newline follow it.
 set(a_diagnostic_prefix "a: write error: ")
