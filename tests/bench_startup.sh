@@ -14,9 +14,32 @@
 set -uo pipefail
 # shellcheck source=lib/check.sh
 . "$(dirname "$0")/../lib/check.sh"
+# shellcheck source=lib/tree.sh
+. "$(dirname "$0")/../lib/tree.sh"
 
 startup=$1/bench/startup
 make_scratch
+
+# The peers' labels, which the tables below give as @printf@, @awk@ and
+# @busybox@: each formats the number that a formats, to as many decimals as
+# a's output has, as cmake/facts.cmake states the two.
+a_value=$(tree_stated a_value) || framework_failure "the number that a formats is not known"
+[[ $a_output =~ ^[0-9]*\.([0-9]+)$ ]] || framework_failure "a's output, $a_output, has no decimals"
+format=%.${#BASH_REMATCH[1]}f
+# Standard input, with each @PEER@ there that peer's label.
+fill() {
+    printf_label="printf $format $a_value" awk_label="awk 'BEGIN{printf \"$format\", $a_value}'" \
+        busybox_label="busybox printf $format $a_value" awk '
+        BEGIN { split("printf awk busybox", peers, " ") }
+        {
+            for (i = 1; i in peers; i++) {
+                token = "@" peers[i] "@"
+                while ((at = index($0, token)) > 0)
+                    $0 = substr($0, 1, at - 1) ENVIRON[peers[i] "_label"] substr($0, at + length(token))
+            }
+            print
+        }'
+}
 
 # Every case starts a command 10 times in a round, so a command's wall µs
 # is its time in a round over 10, and its wall ÷ floor the median of its
@@ -53,7 +76,7 @@ instructions awk 202040 202000 202030 202010 202020
 peak awk 2000 2000
 wall awk 2000 1900 3400
 EOF
-cat >"$scratch/limits.expected" <<'EOF'
+fill >"$scratch/limits.expected" <<'EOF'
 machine: a canned machine
 environment: empty for every command (so the C locale), standard output /dev/null
 instructions: from exec to exit, by single-stepping under ptrace (icount), exact where two runs agree, with address-space randomisation off
@@ -65,11 +88,11 @@ wall time: 3 rounds of 10 runs of each command, started by posix_spawn
 | `empty main (the floor)` | 50000 | 1.000 | 0 | 500 | 1.000 | 1000 | 0 |
 | `a` | 101000 | 2.020 | 51000 | 540 | 1.200 | 1401 | 401 |
 | `/bin/true` | 100000 | 2.000 | 50000 | 510 | 1.020 | 1010 | 10 |
-| `printf %.2f 0.124` | 101000 | 2.020 | 51000 | 700 | 1.400 | 1500 | 500 |
-| `awk 'BEGIN{printf "%.2f", 0.124}'` | 202020 | 4.040 | 152020 | 200 | 0.475 | 2000 | 1000 |
+| `@printf@` | 101000 | 2.020 | 51000 | 700 | 1.400 | 1500 | 500 |
+| `@awk@` | 202020 | 4.040 | 152020 | 200 | 0.475 | 2000 | 1000 |
 
 notes:
-  awk 'BEGIN{printf "%.2f", 0.124}' counts differently from run to run (202000-202040 in 5 runs): the median is shown
+  @awk@ counts differently from run to run (202000-202040 in 5 runs): the median is shown
   peak KiB over the runs of each command: floor 1000-1000, a 1400-1402, true 1010-1010, printf 1500-1500, awk 2000-2000
   a above the floor: 51000 instructions, 401 KiB of peak memory, 1.200 × its wall time
 
@@ -105,7 +128,7 @@ instructions awk 202002 202002 202002 202002 202002
 peak awk 2000 2000 2000 2000 2000
 wall awk 4000 4000 4000
 EOF
-cat >"$scratch/past.expected" <<'EOF'
+fill >"$scratch/past.expected" <<'EOF'
 machine: another canned machine
 environment: empty for every command (so the C locale), standard output /dev/null
 instructions: from exec to exit, by the processor's counter of user-space instructions (icount --hardware), median of 5 runs, with address-space randomisation off
@@ -117,8 +140,8 @@ wall time: 3 rounds of 10 runs of each command, started by posix_spawn
 | `empty main (the floor)` | 50000 | 1.000 | 0 | 200 | 1.000 | 1000 | 0 |
 | `a` | 101010 | 2.020 | 51010 | 260 | 1.200 | 1400 | 400 |
 | `/bin/true` | 100000 | 2.000 | 50000 | 210 | 1.050 | 1010 | 10 |
-| `printf %.2f 0.124` | 101111 | 2.022 | 51111 | 110 | 0.502 | 1500 | 500 |
-| `awk 'BEGIN{printf "%.2f", 0.124}'` | 202002 | 4.040 | 152002 | 400 | 2.000 | 2000 | 1000 |
+| `@printf@` | 101111 | 2.022 | 51111 | 110 | 0.502 | 1500 | 500 |
+| `@awk@` | 202002 | 4.040 | 152002 | 400 | 2.000 | 2000 | 1000 |
 
 notes:
   peak KiB over the runs of each command: floor 1000-1000, a 1400-1400, true 1010-1010, printf 1500-1500, awk 2000-2000
@@ -158,7 +181,7 @@ instructions awk 94000 94000
 peak awk 2100 2100
 wall awk 14000 18000 16000 12000
 EOF
-cat >"$scratch/even.expected" <<'EOF'
+fill >"$scratch/even.expected" <<'EOF'
 machine: a canned machine with Debian 13
 environment: empty for every command (so the C locale), standard output /dev/null
 instructions: from exec to exit, by single-stepping under ptrace (icount), exact where two runs agree, with address-space randomisation off
@@ -170,8 +193,8 @@ wall time: 4 rounds of 10 runs of each command, started by posix_spawn
 | `empty main (the floor)` | 90000 | 1.000 | 0 | 750 | 1.000 | 1180.5 | 0 |
 | `a` | 94000 | 1.044 | 4000 | 805 | 1.075 | 1640 | 459.5 |
 | `/bin/true` | 94000 | 1.044 | 4000 | 750 | 1.000 | 1190 | 9.5 |
-| `printf %.2f 0.124` | 94100 | 1.046 | 4100 | 860 | 1.150 | 1700 | 519.5 |
-| `awk 'BEGIN{printf "%.2f", 0.124}'` | 94000 | 1.044 | 4000 | 1500 | 2.000 | 2100 | 919.5 |
+| `@printf@` | 94100 | 1.046 | 4100 | 860 | 1.150 | 1700 | 519.5 |
+| `@awk@` | 94000 | 1.044 | 4000 | 1500 | 2.000 | 2100 | 919.5 |
 
 notes:
   peak KiB over the runs of each command: floor 1180-1181, a 1640-1640, true 1190-1190, printf 1700-1700, awk 2100-2100
@@ -204,7 +227,7 @@ instructions true 100000 100000
 peak true 1210 1210
 wall true 8000 6000
 EOF
-cat >"$scratch/elsewhere.expected" <<'EOF'
+fill >"$scratch/elsewhere.expected" <<'EOF'
 machine: a canned machine elsewhere
 environment: empty for every command (so the C locale), standard output /dev/null
 instructions: from exec to exit, by single-stepping under ptrace (icount), exact where two runs agree, with address-space randomisation off
@@ -262,7 +285,7 @@ instructions busybox 2000 2000
 peak busybox 1300 1300
 wall busybox 4000 4000 4000
 EOF
-cat >"$scratch/static_limits.expected" <<'EOF'
+fill >"$scratch/static_limits.expected" <<'EOF'
 machine: a canned machine
 environment: empty for every command (so the C locale), standard output /dev/null
 instructions: from exec to exit, by single-stepping under ptrace (icount), exact where two runs agree, with address-space randomisation off
@@ -274,9 +297,9 @@ wall time: 3 rounds of 10 runs of each command, started by posix_spawn
 | `empty main (the floor)` | 50000 | 1.000 | 0 | 500 | 1.000 | 1000 | 0 |
 | `empty main, static (the static floor)` | 1000 | 0.020 | -49000 | 200 | 0.400 | 20 | -980 |
 | `a, static` | 2000 | 0.040 | -48000 | 200 | 0.500 | 52 | -948 |
-| `printf %.2f 0.124` | 101000 | 2.020 | 51000 | 700 | 1.400 | 1500 | 500 |
-| `awk 'BEGIN{printf "%.2f", 0.124}'` | 202020 | 4.040 | 152020 | 200 | 0.475 | 2000 | 1000 |
-| `busybox printf %.2f 0.124` | 2000 | 0.040 | -48000 | 400 | 0.800 | 1300 | 300 |
+| `@printf@` | 101000 | 2.020 | 51000 | 700 | 1.400 | 1500 | 500 |
+| `@awk@` | 202020 | 4.040 | 152020 | 200 | 0.475 | 2000 | 1000 |
+| `@busybox@` | 2000 | 0.040 | -48000 | 400 | 0.800 | 1300 | 300 |
 
 notes:
   peak KiB over the runs of each command: floor 1000-1000, static_floor 20-20, static_a 52-52, printf 1500-1500, awk 2000-2000, busybox 1300-1300
@@ -287,9 +310,9 @@ targets:
   a runs less than 1 × the instructions of every dynamically linked peer: not judged, no figures of a
   the static a takes at most 0.5 × the floor's wall time: 0.500 ×, met
   the static a takes at most 1.10 × its own floor's wall time: 1.100 ×, met
-  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: printf %.2f 0.124: 2000 against 101000 instructions, 0.333 × the wall time, met
-  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: awk 'BEGIN{printf "%.2f", 0.124}': 2000 against 202020 instructions, 1.000 × the wall time, MISSED
-  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: busybox printf %.2f 0.124: 2000 against 2000 instructions, 0.500 × the wall time, MISSED
+  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: @printf@: 2000 against 101000 instructions, 0.333 × the wall time, met
+  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: @awk@: 2000 against 202020 instructions, 1.000 × the wall time, MISSED
+  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: @busybox@: 2000 against 2000 instructions, 0.500 × the wall time, MISSED
 EOF
 
 # Just past them, the hardware counter, 3 rounds. The static a's rounds,
@@ -321,7 +344,7 @@ instructions busybox 2000 2000 2000 2000 2000
 peak busybox 1300 1300 1300 1300 1300
 wall busybox 2000 2000 2400
 EOF
-cat >"$scratch/static_past.expected" <<'EOF'
+fill >"$scratch/static_past.expected" <<'EOF'
 machine: another canned machine
 environment: empty for every command (so the C locale), standard output /dev/null
 instructions: from exec to exit, by the processor's counter of user-space instructions (icount --hardware), median of 5 runs, with address-space randomisation off
@@ -333,9 +356,9 @@ wall time: 3 rounds of 10 runs of each command, started by posix_spawn
 | `empty main (the floor)` | 50000 | 1.000 | 0 | 200 | 1.000 | 1000 | 0 |
 | `empty main, static (the static floor)` | 1000 | 0.020 | -49000 | 100 | 0.500 | 20 | -980 |
 | `a, static` | 1999 | 0.040 | -48001 | 110 | 0.501 | 52 | -948 |
-| `printf %.2f 0.124` | 101111 | 2.022 | 51111 | 110 | 0.502 | 1500 | 500 |
-| `awk 'BEGIN{printf "%.2f", 0.124}'` | 202002 | 4.040 | 152002 | 400 | 2.000 | 2000 | 1000 |
-| `busybox printf %.2f 0.124` | 2000 | 0.040 | -48000 | 200 | 1.000 | 1300 | 300 |
+| `@printf@` | 101111 | 2.022 | 51111 | 110 | 0.502 | 1500 | 500 |
+| `@awk@` | 202002 | 4.040 | 152002 | 400 | 2.000 | 2000 | 1000 |
+| `@busybox@` | 2000 | 0.040 | -48000 | 200 | 1.000 | 1300 | 300 |
 
 notes:
   peak KiB over the runs of each command: floor 1000-1000, static_floor 20-20, static_a 52-52, printf 1500-1500, awk 2000-2000, busybox 1300-1300
@@ -346,9 +369,9 @@ targets:
   a runs less than 1 × the instructions of every dynamically linked peer: not judged, no figures of a
   the static a takes at most 0.5 × the floor's wall time: 0.501 ×, MISSED
   the static a takes at most 1.10 × its own floor's wall time: 1.101 ×, MISSED
-  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: printf %.2f 0.124: 1999 against 101111 instructions, 0.999 × the wall time, met
-  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: awk 'BEGIN{printf "%.2f", 0.124}': 1999 against 202002 instructions, 0.275 × the wall time, met
-  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: busybox printf %.2f 0.124: 1999 against 2000 instructions, 0.501 × the wall time, met
+  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: @printf@: 1999 against 101111 instructions, 0.999 × the wall time, met
+  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: @awk@: 1999 against 202002 instructions, 0.275 × the wall time, met
+  the static a runs less than 1 × the instructions, and takes less than 1 × the wall time, of every peer: @busybox@: 1999 against 2000 instructions, 0.501 × the wall time, met
 EOF
 
 # The static a without its own floor: judged against the floor alone, 0.4
@@ -365,7 +388,7 @@ instructions static_a 2000 2000
 peak static_a 52 52
 wall static_a 2000 2000 3300
 EOF
-cat >"$scratch/static_alone.expected" <<'EOF'
+fill >"$scratch/static_alone.expected" <<'EOF'
 machine: a canned machine
 environment: empty for every command (so the C locale), standard output /dev/null
 instructions: from exec to exit, by single-stepping under ptrace (icount), exact where two runs agree, with address-space randomisation off
