@@ -249,10 +249,10 @@ for document in "${documents[@]}"; do
     check "$document quotes a's output in a code span" holds "$scratch/claim/numbers"
     case $document in README.md | doc/a.1) check "$document gives a's output as bytes" holds "$scratch/claim/lists" ;; esac
     while IFS= read -r number <&3; do
-        check "$document: \`$number\` is a's output" is_the_output "$number"
+        check "$document: a's output is \`$number\`" is_the_output "$number"
     done 3<"$scratch/claim/numbers"
     while IFS= read -r list <&3; do
-        check "$document: \`$list\` are the bytes a writes" are_the_bytes "${list//0x/}"
+        check "$document: the bytes a writes are \`$list\`" are_the_bytes "${list//0x/}"
     done 3<"$scratch/claim/lists"
 done
 

@@ -29,17 +29,46 @@ plant() {
     ! cmp -s "$scratch/unplanted" "$scratch/$1" || framework_failure "$1 holds nothing for '$2' to make false"
     rm "$scratch/unplanted"
 }
+# FILE WHERE TEXT FALSE: plants FALSE in place of TEXT, each taken as it
+# stands, on the lines of FILE that sed's address WHERE selects.
+plant_text() {
+    local text false
+    text=$(printf '%s\n' "$3" | sed 's/[][\.*^$/]/\\&/g') || framework_failure "cannot quote '$3' for sed"
+    false=$(printf '%s\n' "$4" | sed 's/[\&/]/\\&/g') || framework_failure "cannot quote '$4' for sed"
+    plant "$1" "$2s/$text/$false/"
+}
+
+# What a writes is planted false in forms made from what cmake/facts.cmake
+# says it writes, never typed, so that no change of the output can make a
+# fault true, or leave it nothing to replace: its characters and bytes as
+# od shows them, and what E3, "a writes five bytes, the last a newline",
+# would have them be; the output with a decimal comma for its full stop,
+# and with its last digit one more (9 becoming 0).
+write_a_output "$scratch/output"
+printf '%s\n' "$a_output" >"$scratch/output-newline" || framework_failure "cannot write the output and a newline"
+for file in output output-newline; do
+    od -An -c "$scratch/$file" >"$scratch/$file.c" || framework_failure "od cannot read $file"
+    od -An -tx1 "$scratch/$file" | xargs >"$scratch/$file.x1" || framework_failure "od cannot read $file"
+done
+characters=$(<"$scratch/output.c")
+characters_newline=$(<"$scratch/output-newline.c")
+bytes=$(<"$scratch/output.x1")
+bytes_newline=$(<"$scratch/output-newline.x1")
+comma=${a_output/./,}
+last=${a_output: -1}
+[[ $comma != "$a_output" && $last == [0-9] ]] || framework_failure "$a_output has no full stop, or ends in no digit"
+other_digit=${a_output%?}$(((last + 1) % 10))
 # shellcheck disable=SC2016 # the backquotes are Markdown's
 {
     # The README's opening quotes the output with a decimal comma.
-    plant README.md '/^after the decimal point: /s/`0\.12`/`0,12`/'
-    # What E3, "a writes five bytes, the last a newline", would have the
-    # examples and the byte list say.
-    plant README.md '/^\$ build\/a | od -An -c$/{n;s/^   0   \.   1   2$/   0   .   1   2  \\n/;}'
-    plant README.md 's/the four bytes `30 2e 31 32`/the four bytes `30 2e 31 32 0a`/'
-    plant doc/a.1 's/0x30 0x2e 0x31 0x32/0x30 0x2e 0x31 0x32 0x0a/'
+    plant_text README.md '/^after the decimal point: /' "\`$a_output\`" "\`$comma\`"
+    # What E3 would have the example and the byte lists say.
+    plant_text README.md '/^\$ build\/a | od -An -c$/,+1' "$characters" "$characters_newline"
+    plant_text README.md '' "\`$bytes\`" "\`$bytes_newline\`"
+    plant_text doc/a.1 '' "0x${bytes// / 0x}" "0x${bytes_newline// / 0x}"
     plant README.md 's|`PREFIX/share/man/man1/a\.1`|`PREFIX/man/man1/a.1`|'
-    plant doc/README-static.md 's/the four bytes `0\.12`/the four bytes `0.13`/'
+    # The static build's README gives another output.
+    plant_text doc/README-static.md '/^after the decimal point: /' "\`$a_output\`" "\`$other_digit\`"
     plant doc/README-static.md 's|its manual page at `share/man/man1/a\.1`|its manual page at `share/man/a.1`|'
     # A stack figure above what the build states.
     plant README.md 's/^| `default` | \([0-9]*\) KiB |$/| `default` | 9\1 KiB |/'
