@@ -5,9 +5,10 @@
 # What the documents tell a maintainer to type works: read from their code
 # spans and fenced blocks by form, never from their sentences.
 # - A test name: a span of a black-box case's form (Suite/Suite.Test/row,
-#   Suite.Test, with memcheck: before it or not), a rejects:NAME, or a single
-#   word that names a script tests/WORD.sh. ctest lists it as it is written,
-#   and ctest -R '^NAME$' selects that one test. A span of a case's form with
+#   Suite.Test, with memcheck: before it or not), or a single word that
+#   names a script tests/WORD.sh. ctest lists it as it is written, and
+#   ctest -R '^NAME$' selects that one test. A rejects:NAME names the tests
+#   of a known-bad fixture's faults, each rejects:NAME: FAULT. A span of a case's form with
 #   * or ? in it is a pattern, and must match some test. Names in capitals
 #   (SUITE, CHECK) stand for any.
 # - A preset: a command of either document, split as below, that begins
@@ -22,7 +23,8 @@
 #   a "Usage:" line of its own (a script that has none takes no arguments).
 #   A single word is a reference: the file or glob exists.
 # build/ is the default preset's directory, and stands for BUILD_DIR here,
-# as --preset NAME does for ctest: its tests, those of a lint build that
+# as --preset NAME does for ctest, and build-ci and build-release for CI's
+# steps and a made release's checks: its tests, those of a lint build that
 # built everything, are the list, and names that only another build has
 # (memcheck: aside) are not known here.
 # Usage: commands.sh SOURCE_DIR BUILD_DIR [CTEST]
@@ -63,6 +65,22 @@ code_of() {
 ctest -N --test-dir "$build" >"$scratch/listing" 2>&1 || { cat "$scratch/listing"; framework_failure "ctest -N in $build"; }
 sed -n 's/^ *Test *#[0-9]*: //p' "$scratch/listing" >"$scratch/tests"
 [ -s "$scratch/tests" ] || framework_failure "ctest lists no test in $build"
+# CI's steps and a made release's checks are tests of their own projects,
+# .ci/ and release/, whose commands name them as build-ci and
+# build-release: configured here, the release's on a stand-in for one,
+# since listing its tests needs only its image's name.
+mkdir "$scratch/release"
+: >"$scratch/release/a-0-oci.tar"
+if ! cmake -S .ci -B "$scratch/build-ci" >"$scratch/configure" 2>&1 ||
+    ! cmake -S release -B "$scratch/build-release" -DA_RELEASE_DIR="$scratch/release" \
+        -DA_RELEASE_KEYS=/dev/null -DA_RELEASE_SIGNER=FINGERPRINT >>"$scratch/configure" 2>&1; then
+    cat "$scratch/configure"
+    framework_failure "cannot configure .ci/ and release/ to list their tests"
+fi
+builds=("$build" "$scratch/build-ci" "$scratch/build-release")
+for dir in "${builds[@]:1}"; do
+    ctest -N --test-dir "$dir" | sed -n 's/^ *Test *#[0-9]*: //p' >>"$scratch/tests"
+done
 if grep -q '_NOT_BUILT$' "$scratch/tests" || [ ! -x "$build/tests/a_test" ]; then
     lacking "a_test, which this build has not built: build it first (cmake --build $build)"
 fi
@@ -74,10 +92,17 @@ placeholder() { [[ $1 =~ (^|[/.:])[A-Z][A-Z0-9_]*($|[/.:]) ]]; }
 # PATTERN: the -R pattern selects exactly one test; a fixture that the test
 # requires (the German locale) is ctest's to add, and not counted.
 selects_one() {
-    local count
-    ctest -N --test-dir "$build" -R "$1" -FA '.*' >"$scratch/selected" 2>&1 || { cat "$scratch/selected"; return 1; }
-    count=$(sed -n 's/^Total Tests: //p' "$scratch/selected")
-    [ "$count" = 1 ] || { echo "        ctest -R '$1' selects ${count:-no} tests"; return 1; }
+    local count total=0 dir
+    for dir in "${builds[@]}"; do
+        ctest -N --test-dir "$dir" -R "$1" -FA '.*' >"$scratch/selected" 2>&1 || { cat "$scratch/selected"; return 1; }
+        count=$(sed -n 's/^Total Tests: //p' "$scratch/selected")
+        total=$((total + ${count:-0}))
+    done
+    [ "$total" = 1 ] || { echo "        ctest -R '$1' selects $total tests"; return 1; }
+}
+# rejects:NAME: its fixture's faults are tests, rejects:NAME: FAULT.
+are_tests() {
+    grep -Fq -- "$1: " "$scratch/tests" || { echo "        ctest -N lists no test $1: FAULT"; return 1; }
 }
 # NAME: ctest lists it, and -R '^NAME$' selects it alone.
 is_a_test() {
@@ -118,6 +143,11 @@ ctest_selects() {
             continue
             ;;
         --preset=*) run+=(--test-dir "$build"); continue ;;
+        --test-dir)
+            case ${given[0]:-} in
+            build-ci | build-release) run+=(--test-dir "$scratch/${given[0]}"); given=("${given[@]:1}"); continue ;;
+            esac
+            ;;
         -*)
             grep -Eq -- "(^|[ ,])${word%%=*}([ ,=<]|$)" "$scratch/ctest-help" ||
                 { echo "        ctest --help lists no option $word"; return 1; }
@@ -272,9 +302,12 @@ for document in HACKING.md README.md; do
         if [ "$kind" = span ] && ! placeholder "$text"; then
             name=${text#memcheck:}
             if [[ $name =~ ^[A-Z][A-Za-z0-9]*(/[A-Z][A-Za-z0-9]*)?\.[A-Z][A-Za-z0-9]*(/[A-Za-z0-9_]+)?$ ]] ||
-                [[ $name =~ ^rejects:[a-z_]+$ ]] || { [[ $name =~ ^[a-z][a-z0-9_]*$ ]] && [ -f "tests/$name.sh" ]; }; then
+                { [[ $name =~ ^[a-z][a-z0-9_]*$ ]] && [ -f "tests/$name.sh" ]; }; then
                 names=$((names + 1))
                 check "$document names the test $text" is_a_test "$name"
+            elif [[ $name =~ ^rejects:[a-z_]+$ ]]; then
+                names=$((names + 1))
+                check "$document names the known-bad tests $text" are_tests "$name"
             elif [[ $name =~ ^[A-Z][A-Za-z0-9]*[/.][A-Za-z0-9_./]*[*?][A-Za-z0-9_./*?]*$ ]]; then
                 names=$((names + 1))
                 check "$document's pattern $text matches a test" matches_a_test "$name"

@@ -51,7 +51,8 @@ done
 files=("$@")
 if [ ${#files[@]} -eq 0 ]; then
     for file in .ci/* release/* tests/*.sh tests/known-bad/*.sh bench/startup; do
-        [ -f "$file" ] && files+=("$file")
+        # Beside the scripts, the tests' CMakeLists.txt.
+        [ -f "$file" ] && [ "${file##*/}" != CMakeLists.txt ] && files+=("$file")
     done
 fi
 [ ${#files[@]} -gt 0 ] || framework_failure "no script found"
