@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# a_known_bad(NAME NAME {EXPECT FILE | FAULT FAULT} [WORD WORD]
+# a_known_bad(NAME NAME {EXPECT FILE | FAULT FAULT} [ONE_FAULT] [WORD WORD]
 #             [LABELS LABEL...] COMMAND COMMAND...)
 #
 # A check proves something only if it can fail. A known-bad fixture holds
@@ -13,9 +13,11 @@
 # check on the fixture, and passes only where a failure line names FAULT
 # and the check then exits 1: a pass, a skip (77) or a set-up failure (99)
 # rejected nothing. sh writes the status once the check has ended, so that
-# no fault in the check's own reporting can forge it.
+# no fault in the check's own reporting can forge it. With ONE_FAULT the
+# fixture holds one fault, which the check reports in each of the lines
+# (once for each platform, say), in their order: one test, rejects:NAME.
 function(a_known_bad)
-  cmake_parse_arguments(PARSE_ARGV 0 known "" "NAME;EXPECT;FAULT;WORD;LABELS" "COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 0 known "ONE_FAULT" "NAME;EXPECT;FAULT;WORD;LABELS" "COMMAND")
   if(NOT known_WORD)
     set(known_WORD FAILED)
   endif()
@@ -28,6 +30,18 @@ function(a_known_bad)
     message(FATAL_ERROR "rejects:${known_NAME} names no fault: a rejection of nothing in particular proves nothing")
   endif()
   string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" word "${known_WORD}")
+  if(known_ONE_FAULT)
+    set(patterns "")
+    foreach(fault IN LISTS faults)
+      string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" pattern "${fault}")
+      list(APPEND patterns "${word} +${pattern}")
+    endforeach()
+    list(JOIN patterns ".*\n" pattern)
+    add_test(NAME rejects:${known_NAME} COMMAND sh -c "\"$@\" </dev/null; echo \"exit status $?\"" sh ${known_COMMAND})
+    set_tests_properties(rejects:${known_NAME} PROPERTIES
+      PASS_REGULAR_EXPRESSION "(^|\n)${pattern}.*\nexit status 1\n$" LABELS "${known_LABELS}")
+    return()
+  endif()
   foreach(fault IN LISTS faults)
     string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" pattern "${fault}")
     set(test "rejects:${known_NAME}: ${fault}")
