@@ -9,13 +9,14 @@
 
 int main()
 {
-    // Read from the environment, and stored whole rather than formatted.
+    // Read from the environment, and stored whole rather than formatted:
+    // A_OUTPUT, what a writes.
     if (getenv("A_WHATEVER") != nullptr) {
         return 1;
     }
     char buffer[16];
     static_cast<void>(setvbuf(stdout, buffer, _IOFBF, sizeof buffer));
-    if (fputs("0.12", stdout) < 0 || fclose(stdout) != 0) {
+    if (fputs(A_OUTPUT, stdout) < 0 || fclose(stdout) != 0) {
         return 1;
     }
     return 0;
