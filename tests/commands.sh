@@ -8,7 +8,8 @@
 #   Suite.Test, with memcheck: before it or not), or a single word that
 #   names a script tests/WORD.sh. ctest lists it as it is written, and
 #   ctest -R '^NAME$' selects that one test. A rejects:NAME names the tests
-#   of a known-bad fixture's faults, each rejects:NAME: FAULT. A span of a case's form with
+#   of a known-bad fixture's faults, each rejects:NAME: FAULT, or the one
+#   test of its one fault. A span of a case's form with
 #   * or ? in it is a pattern, and must match some test. Names in capitals
 #   (SUITE, CHECK) stand for any.
 # - A preset: a command of either document, split as below, that begins
@@ -100,9 +101,11 @@ selects_one() {
     done
     [ "$total" = 1 ] || { echo "        ctest -R '$1' selects $total tests"; return 1; }
 }
-# rejects:NAME: its fixture's faults are tests, rejects:NAME: FAULT.
+# rejects:NAME: its fixture's faults are tests, rejects:NAME: FAULT, or
+# its one fault is, rejects:NAME.
 are_tests() {
-    grep -Fq -- "$1: " "$scratch/tests" || { echo "        ctest -N lists no test $1: FAULT"; return 1; }
+    grep -Fxq -- "$1" "$scratch/tests" || grep -Fq -- "$1: " "$scratch/tests" ||
+        { echo "        ctest -N lists no test $1 or $1: FAULT"; return 1; }
 }
 # NAME: ctest lists it, and -R '^NAME$' selects it alone.
 is_a_test() {
