@@ -17,16 +17,16 @@ set -uo pipefail
 . "$(dirname "$0")/../lib/tree.sh"
 
 source=$1
-# The rows of the table that follows the marker, up to its first non-row.
-rows=$(awk '$0 == "<!-- ci: architectures -->" { found = 1; next }
-    found && /^\|/ { table = 1; if ($0 ~ /^\| `/) print; next }
-    found && (table || NF > 0) { exit }' "$source/HACKING.md")
-[ -n "$rows" ] || framework_failure "no table after <!-- ci: architectures --> in HACKING.md"
+markdown=$(dirname "$0")/../lib/markdown
+"$markdown" ready || { [ $? -ne 77 ] || lacking "lib/markdown needs python3-markdown-it (Debian: python3-markdown-it)"
+    framework_failure "lib/markdown cannot run"; }
+# The rows of each table, a cell a field: the first a code span.
+rows=$("$markdown" table "$source/HACKING.md" architectures) || framework_failure "HACKING.md's table cannot be read"
 lines=$(architectures "$source") || framework_failure "cmake/architectures.txt cannot be read"
 [ -n "$lines" ] || framework_failure "cmake/architectures.txt names no architecture"
 
 # shellcheck disable=SC2016 # the backquotes are Markdown's
-table_arches=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$rows")
+table_arches=$(sed -n 's/^`\([^`]*\)`\t.*/\1/p' <<<"$rows")
 file_arches=$(awk '{ print $1 }' <<<"$lines")
 if [ "$table_arches" = "$file_arches" ]; then
     pass "HACKING.md's table has a row for each line of cmake/architectures.txt, in its order"
@@ -36,12 +36,11 @@ else
 fi
 
 declare -A ci_of hardening_of
-while IFS= read -r row; do
-    # shellcheck disable=SC2016
-    arch=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
-    ci_of[$arch]=$(awk -F' *\\| *' '{ print $3 }' <<<"$row")
+while IFS=$'\t' read -r arch ci differs; do
+    arch=${arch//\`/}
+    ci_of[$arch]=$ci
     # shellcheck disable=SC2016 # the backquotes are Markdown's
-    hardening_of[$arch]=$(awk -F' *\\| *' '{ print $4 }' <<<"$row" | grep -o '`[^`]*`' | tr -d '`' | paste -sd ,)
+    hardening_of[$arch]=$(grep -o '`[^`]*`' <<<"$differs" | tr -d '`' | paste -sd ,)
 done <<<"$rows"
 while read -r arch _ emulator static _ hardening; do
     [ -n "${ci_of[$arch]+set}" ] || continue
@@ -65,13 +64,10 @@ while read -r arch _ emulator static _ hardening; do
         fail "$arch: its line has no static build, but its row says: $ci"
     fi
 done <<<"$lines"
-# The machines of the README's table: the first backquoted word of each
+# The machines of the README's table: the code span that begins each
 # row's second column.
 # shellcheck disable=SC2016 # the backquotes are Markdown's
-readme_machines=$(awk '$0 == "<!-- ci: release-machines -->" { found = 1; next }
-    found && /^\|/ { table = 1; if ($0 ~ /^\| `/) print; next }
-    found && (table || NF > 0) { exit }' "$source/README.md" |
-    awk -F' *\\| *' '{ print $3 }' | sed -n 's/^`\([^`]*\)`.*/\1/p' | sort)
+readme_machines=$("$markdown" table "$source/README.md" release-machines | cut -f 2 | sed -n 's/^`\([^`]*\)`.*/\1/p' | sort)
 [ -n "$readme_machines" ] || framework_failure "no table after <!-- ci: release-machines --> in README.md"
 static_machines=$(awk '$4 == "static" { print $2 }' <<<"$lines" | sort)
 if [ "$readme_machines" = "$static_machines" ]; then
