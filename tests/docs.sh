@@ -22,9 +22,6 @@
 #   command block, and a code span that begins bin/ or share/, names what
 #   the install puts there. The dynamic build lacks only the static
 #   build's documentation directory, which the static build's run checks.
-# - The table after "<!-- ci: stack-limits -->" gives the stack limit each
-#   build states its program needs, one row a build, "| BUILD | N KiB |":
-#   README.md's both builds, doc/README-static.md's the static one.
 # - a(1)'s EXIT STATUS: each .TP entry's tag is a status. Below 128 its
 #   text gives, in bold, a command that ends so: "a " and its redirections,
 #   which bash and dash run. Above it, the status is how bash and dash
@@ -38,20 +35,22 @@
 # - README.md's Startup section holds no figure, and bench/README.md's
 #   Targets list is what bench/startup --targets prints.
 # A document in which a form comes out empty, where it must hold one, was
-# read wrong or has lost the fact, and fails.
-# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE DEFAULT_KIB STATIC_KIB
+# read wrong or has lost the fact, and fails. A table that copies a fact
+# with a home of its own, as the stack limits, is not read here:
+# lib/regenerate writes it from its home, and the lint test generated
+# holds it there.
+# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE
 #   LIBC_PROBE is tests/libc_probe.cpp built against PROGRAM's C library;
 #   BUILD_DIR is the build of PROGRAM, which CMAKE installs into a scratch
 #   prefix, and BINDIR, MANDIR and DOCDIR its CMAKE_INSTALL_BINDIR,
 #   CMAKE_INSTALL_MANDIR and CMAKE_INSTALL_DOCDIR; LINKAGE is dynamic, or
-#   static for the static build; DEFAULT_KIB and STATIC_KIB are the stack
-#   limits the two builds state.
+#   static for the static build.
 set -uo pipefail
 # shellcheck source=lib/check.sh
 . "$(dirname "$0")/../lib/check.sh"
 
-usage="docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE DEFAULT_KIB STATIC_KIB"
-[ $# -eq 11 ] || framework_failure "usage: $usage"
+usage="docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE"
+[ $# -eq 9 ] || framework_failure "usage: $usage"
 source=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 probe=$3
@@ -61,8 +60,6 @@ bindir=$6
 mandir=$7
 docdir=$8
 linkage=$9
-default_kib=${10}
-static_kib=${11}
 [[ $linkage == @(dynamic|static) ]] || framework_failure "LINKAGE $linkage: dynamic or static"
 markdown=$(cd "$(dirname "$0")/../lib" && pwd)/markdown
 "$markdown" ready || { [ $? -ne 77 ] || lacking "lib/markdown needs python3-markdown-it (Debian: python3-markdown-it)"
@@ -241,36 +238,6 @@ for document in "${documents[@]}"; do
         check "$document: \`$list\` are the bytes a writes" are_the_bytes "${list//0x/}"
     done 3<"$scratch/claim/lists"
 done
-
-# --- The stack limits ---
-
-# The rows of DOCUMENT's stack-limits table, as "BUILD N", or the cell as
-# it stands where it is not "N KiB".
-stack_rows() {
-    "$markdown" table "$source/$1" stack-limits | awk -F '\t' '{
-        build = $1; gsub(/`/, "", build); limit = $2
-        if (limit ~ /^[0-9]+ KiB$/) sub(/ KiB$/, "", limit)
-        print build " " limit
-    }'
-}
-# DOCUMENT BUILD...: its table gives those builds' limits, and no other.
-states_stack_limits() {
-    local build
-    for build in "${@:2}"; do
-        case $build in
-        default) echo "default $default_kib" ;;
-        static) echo "static $static_kib" ;;
-        esac
-    done >"$scratch/claim/stack-given"
-    stack_rows "$1" >"$scratch/claim/stack-stated"
-    cmp -s "$scratch/claim/stack-given" "$scratch/claim/stack-stated" && return 0
-    diff -u --label 'the builds state' --label "$1" "$scratch/claim/stack-given" "$scratch/claim/stack-stated" |
-        sed 's/^/        /'
-    return 1
-}
-check "README.md's stack-limits table: $default_kib KiB default, $static_kib KiB static" \
-    states_stack_limits README.md default static
-check "doc/README-static.md's stack-limits table: $static_kib KiB" states_stack_limits doc/README-static.md static
 
 # --- a(1)'s EXIT STATUS ---
 

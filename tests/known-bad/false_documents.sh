@@ -41,8 +41,6 @@ plant() {
     plant README.md 's|`PREFIX/share/man/man1/a\.1`|`PREFIX/man/man1/a.1`|'
     plant doc/README-static.md 's/the four bytes `0\.12`/the four bytes `0.13`/'
     plant doc/README-static.md 's|its manual page at `share/man/man1/a\.1`|its manual page at `share/man/a.1`|'
-    # A stack figure above what the build states.
-    plant README.md 's/^| `default` | \([0-9]*\) KiB |$/| `default` | 9\1 KiB |/'
     # Another error's text, and the C library's text misquoted.
     plant doc/a.1 's/^\.BR "Bad file descriptor" " (EBADF)"$/.BR "No space left on device" " (EBADF)"/'
     plant doc/a.1 's/^\.BR "No space left on device" " (ENOSPC)"$/.BR "No space left on disk" " (ENOSPC)"/'
