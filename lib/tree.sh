@@ -40,16 +40,11 @@ write_a_output() { printf '%s' "$a_output" >"$1"; }
 # FILE REASON: the whole diagnostic for REASON.
 write_a_diagnostic() { printf '%s%s\n' "$a_diagnostic_prefix" "$2" >"$1"; }
 
-# The fenced block that follows "<!-- ci: NAME -->" in FILE: what a reader is
-# told to run is what is tested.
+# The fenced block that follows "<!-- ci: NAME -->" in FILE, as written:
+# what a reader is told to run is what is tested. lib/markdown reads it,
+# and fails, saying why, where FILE has no such block.
 doc_block() {
-    local text
-    text=$(awk -v marker="<!-- ci: $2 -->" '
-        $0 == marker { found = 1; next }
-        found && /^```/ { if (inside) exit; inside = 1; next }
-        inside { print }' "$1") || return 1
-    [ -n "$text" ] || { echo "${0##*/}: no block '$2' in $1" >&2; return 1; }
-    printf '%s\n' "$text"
+    "$(dirname "${BASH_SOURCE[0]}")/markdown" block "$1" "$2"
 }
 
 # The packages that the "apt-get install" of that block names, one line.

@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# An architecture is declared by its line in cmake/architectures.txt alone;
-# HACKING.md's table, which says what differs on each, must have one row
-# for each line and no other, in the same order, its CI column must say
-# "runs" exactly where the line names an emulator, and "static" exactly
-# where the line says static, and the code spans of its last column must be
-# the words of the line's last field, its hardening, in order. The README's table of the machines a release
-# ships a static binary for names each line's machine, and no other.
+# An architecture is declared by its line in cmake/architectures.txt alone,
+# with the notes above it; the documents' tables of architectures are
+# written from the file by lib/regenerate, and held to it by the lint test
+# generated. This holds the file to its own form, as lib/tree.sh's
+# architectures reads it for the cross builds, the hardening test and the
+# release: every line ARCH MACHINE EMULATOR STATIC OCI HARDENING, a machine
+# and a platform for each static build and for no other, and hardening
+# words that the file's header explains, each once.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=lib/check.sh
@@ -16,68 +17,19 @@ set -uo pipefail
 # shellcheck source=lib/tree.sh
 . "$(dirname "$0")/../lib/tree.sh"
 
+[ $# -eq 1 ] || framework_failure "usage: architectures.sh SOURCE_DIR"
 source=$1
-# The rows of the table that follows the marker, up to its first non-row.
-rows=$(awk '$0 == "<!-- ci: architectures -->" { found = 1; next }
-    found && /^\|/ { table = 1; if ($0 ~ /^\| `/) print; next }
-    found && (table || NF > 0) { exit }' "$source/HACKING.md")
-[ -n "$rows" ] || framework_failure "no table after <!-- ci: architectures --> in HACKING.md"
-lines=$(architectures "$source") || framework_failure "cmake/architectures.txt cannot be read"
-[ -n "$lines" ] || framework_failure "cmake/architectures.txt names no architecture"
+[ -r "$source/cmake/architectures.txt" ] || framework_failure "no cmake/architectures.txt in $source"
+make_scratch
 
-# shellcheck disable=SC2016 # the backquotes are Markdown's
-table_arches=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$rows")
-file_arches=$(awk '{ print $1 }' <<<"$lines")
-if [ "$table_arches" = "$file_arches" ]; then
-    pass "HACKING.md's table has a row for each line of cmake/architectures.txt, in its order"
-else
-    fail "HACKING.md's table and cmake/architectures.txt name other architectures:"
-    diff <(echo "$file_arches") <(echo "$table_arches") | sed 's/^/        /'
-fi
-
-declare -A ci_of hardening_of
-while IFS= read -r row; do
-    # shellcheck disable=SC2016
-    arch=$(sed -n 's/^| `\([^`]*\)` |.*/\1/p' <<<"$row")
-    ci_of[$arch]=$(awk -F' *\\| *' '{ print $3 }' <<<"$row")
-    # shellcheck disable=SC2016 # the backquotes are Markdown's
-    hardening_of[$arch]=$(awk -F' *\\| *' '{ print $4 }' <<<"$row" | grep -o '`[^`]*`' | tr -d '`' | paste -sd ,)
-done <<<"$rows"
-while read -r arch _ emulator static _ hardening; do
-    [ -n "${ci_of[$arch]+set}" ] || continue
-    said=${hardening_of[$arch]:--}
-    if [ "$said" = "$hardening" ]; then
-        pass "$arch: the row's code spans are the line's hardening, $hardening"
-    else
-        fail "$arch: its line's hardening is $hardening, but its row's code spans say $said"
-    fi
-    ci=${ci_of[$arch]}
-    if [ "$emulator" = - ] && [[ $ci == runs* ]]; then
-        fail "$arch: its line names no emulator, but its row says: $ci"
-    elif [ "$emulator" != - ] && [[ $ci != runs* ]]; then
-        fail "$arch: its line names $emulator, but its row says: $ci"
-    else
-        pass "$arch: the row's CI column agrees with its emulator, $emulator"
-    fi
-    if [ "$static" = static ] && [[ $ci != *static* ]]; then
-        fail "$arch: its line says static, but its row says: $ci"
-    elif [ "$static" != static ] && [[ $ci == *static* ]]; then
-        fail "$arch: its line has no static build, but its row says: $ci"
-    fi
-done <<<"$lines"
-# The machines of the README's table: the first backquoted word of each
-# row's second column.
-# shellcheck disable=SC2016 # the backquotes are Markdown's
-readme_machines=$(awk '$0 == "<!-- ci: release-machines -->" { found = 1; next }
-    found && /^\|/ { table = 1; if ($0 ~ /^\| `/) print; next }
-    found && (table || NF > 0) { exit }' "$source/README.md" |
-    awk -F' *\\| *' '{ print $3 }' | sed -n 's/^`\([^`]*\)`.*/\1/p' | sort)
-[ -n "$readme_machines" ] || framework_failure "no table after <!-- ci: release-machines --> in README.md"
-static_machines=$(awk '$4 == "static" { print $2 }' <<<"$lines" | sort)
-if [ "$readme_machines" = "$static_machines" ]; then
-    pass "the README's table of release binaries names each static build's machine"
-else
-    fail "the README's table of release binaries and cmake/architectures.txt name other machines:"
-    diff <(echo "$static_machines") <(echo "$readme_machines") | sed 's/^/        /'
-fi
+# Its lines as architectures gives them, one for each line of the file that
+# is not a comment, a blank or a note.
+well_formed() {
+    architectures "$source" >"$scratch/lines" || return 1
+    grep -Ev '^(#|[[:space:]]*$)' "$source/cmake/architectures.txt" | awk '{ print $1 }' >"$scratch/declared"
+    [ -s "$scratch/declared" ] || { echo "        it declares no architecture"; return 1; }
+    awk '{ print $1 }' "$scratch/lines" >"$scratch/read"
+    compare "$scratch/declared" "$scratch/read"
+}
+check "cmake/architectures.txt: each line is ARCH MACHINE EMULATOR STATIC OCI HARDENING, its hardening explained" well_formed
 finish

@@ -36,31 +36,19 @@ set -uo pipefail
 [ $# -eq 2 ] || [ $# -eq 3 ] || framework_failure "usage: commands.sh SOURCE_DIR BUILD_DIR [CTEST]"
 ctest_command=${3:-$(command -v ctest)}
 ctest() { "$ctest_command" "$@"; }
+markdown=$(cd "$(dirname "$0")/../lib" && pwd)/markdown
 source_dir=$(cd "$1" && pwd) || framework_failure "no source directory $1"
 build=$(cd "$2" && pwd) || framework_failure "no build directory $2"
 cd "$source_dir" || framework_failure "cd $source_dir"
 make_scratch
 
-# FILE: its code, a record a line: "span TEXT" for each inline code span, a
-# paragraph's lines joined so that a span may break across them, and
-# "block TEXT" for each line of a fenced block.
+"$markdown" ready || { [ $? -ne 77 ] || lacking "lib/markdown needs python3-markdown-it (Debian: python3-markdown-it)"
+    framework_failure "lib/markdown cannot run"; }
+# FILE: its code, a record a line, as lib/markdown reads it: "span TEXT"
+# for each code span, one that a paragraph's lines break included, and
+# "block TEXT" for each line of a code block.
 code_of() {
-    awk '
-        function spans(text,    rest, at) {
-            rest = text
-            while ((at = index(rest, "`")) > 0) {
-                rest = substr(rest, at + 1)
-                if ((at = index(rest, "`")) == 0) break
-                print "span " substr(rest, 1, at - 1)
-                rest = substr(rest, at + 1)
-            }
-        }
-        /^```/ { spans(paragraph); paragraph = ""; fenced = !fenced; next }
-        fenced { print "block " $0; next }
-        /^[[:space:]]*$/ || /^[|]/ || /^[[:space:]]*([-*]|[0-9]+\.) / { spans(paragraph); paragraph = "" }
-        /^[|]/ { spans($0); next }
-        { sub(/^[[:space:]]+/, ""); paragraph = paragraph " " $0 }
-        END { spans(paragraph) }' "$1"
+    "$markdown" records "$1" | awk -F '\t' '$3 == "span" || $3 == "block" { print $3 " " $4 }'
 }
 
 ctest -N --test-dir "$build" >"$scratch/listing" 2>&1 || { cat "$scratch/listing"; framework_failure "ctest -N in $build"; }

@@ -22,9 +22,6 @@
 #   command block, and a code span that begins bin/ or share/, names what
 #   the install puts there. The dynamic build lacks only the static
 #   build's documentation directory, which the static build's run checks.
-# - The table after "<!-- ci: stack-limits -->" gives the stack limit each
-#   build states its program needs, one row a build, "| BUILD | N KiB |":
-#   README.md's both builds, doc/README-static.md's the static one.
 # - a(1)'s EXIT STATUS: each .TP entry's tag is a status. Below 128 its
 #   text gives, in bold, a command that ends so: "a " and its redirections,
 #   which bash and dash run. Above it, the status is how bash and dash
@@ -38,20 +35,22 @@
 # - README.md's Startup section holds no figure, and bench/README.md's
 #   Targets list is what bench/startup --targets prints.
 # A document in which a form comes out empty, where it must hold one, was
-# read wrong or has lost the fact, and fails.
-# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE DEFAULT_KIB STATIC_KIB
+# read wrong or has lost the fact, and fails. A table that copies a fact
+# with a home of its own, as the stack limits, is not read here:
+# lib/regenerate writes it from its home, and the lint test generated
+# holds it there.
+# Usage: docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE
 #   LIBC_PROBE is tests/libc_probe.cpp built against PROGRAM's C library;
 #   BUILD_DIR is the build of PROGRAM, which CMAKE installs into a scratch
 #   prefix, and BINDIR, MANDIR and DOCDIR its CMAKE_INSTALL_BINDIR,
 #   CMAKE_INSTALL_MANDIR and CMAKE_INSTALL_DOCDIR; LINKAGE is dynamic, or
-#   static for the static build; DEFAULT_KIB and STATIC_KIB are the stack
-#   limits the two builds state.
+#   static for the static build.
 set -uo pipefail
 # shellcheck source=lib/check.sh
 . "$(dirname "$0")/../lib/check.sh"
 
-usage="docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE DEFAULT_KIB STATIC_KIB"
-[ $# -eq 11 ] || framework_failure "usage: $usage"
+usage="docs.sh SOURCE_DIR PROGRAM LIBC_PROBE CMAKE BUILD_DIR BINDIR MANDIR DOCDIR LINKAGE"
+[ $# -eq 9 ] || framework_failure "usage: $usage"
 source=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 probe=$3
@@ -61,10 +60,10 @@ bindir=$6
 mandir=$7
 docdir=$8
 linkage=$9
-default_kib=${10}
-static_kib=${11}
 [[ $linkage == @(dynamic|static) ]] || framework_failure "LINKAGE $linkage: dynamic or static"
-readme=$source/README.md
+markdown=$(cd "$(dirname "$0")/../lib" && pwd)/markdown
+"$markdown" ready || { [ $? -ne 77 ] || lacking "lib/markdown needs python3-markdown-it (Debian: python3-markdown-it)"
+    framework_failure "lib/markdown cannot run"; }
 page=$source/doc/a.1
 documents=(README.md doc/a.1 doc/README-static.md bench/README.md)
 # a(1) says what these two report after SIGPIPE.
@@ -80,84 +79,24 @@ ln -s "$program" "$scratch/work/build/a"
 "$program" </dev/null >"$scratch/output" 2>&1
 od -An -tx1 "$scratch/output" | xargs >"$scratch/bytes"
 
-# --- Examples ---
-
-# The manual page's text as a reader sees it in an example.
-unroff() {
-    sed -e 's/\\f[BIPR]//g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' -e 's/\\-/-/g' -e 's/\\~/ /g' -e 's/\\&//g' \
-        -e 's/\\e/\\/g'
-}
-
-# Splits the examples on standard input (one "=== example" line before
-# each) into DIR/N.sh, the commands, and DIR/N.out, what they print.
-split_examples() {
-    awk -v dir="$1" '
-        /^=== example$/ { n++; next }
-        /^\$ / { print substr($0, 3) > (dir "/" n ".sh"); printf "" > (dir "/" n ".out"); next }
-        n { print > (dir "/" n ".out") }'
-}
-awk '/^```console$/ { print "=== example"; inside = 1; next }
-    inside && /^```$/ { inside = 0; next }
-    inside' "$readme" | split_examples "$scratch/examples" || framework_failure "cannot read the README's examples"
-mkdir "$scratch/examples/page"
-sed -n '/^\.SH EXAMPLES$/,/^\.SH /p' "$page" |
-    awk '/^\.EX$/ { print "=== example"; inside = 1; next }
-        /^\.EE$/ { inside = 0; next }
-        inside' | unroff | split_examples "$scratch/examples/page" ||
-    framework_failure "cannot read the manual page's examples"
-
-# Runs the commands of an example as a reader would, in a shell in a
-# directory that holds build/a, with a on PATH.
-runs_as_shown() {
-    (cd "$scratch/work" && PATH="$scratch/bin:$PATH" bash -o pipefail "$1.sh" </dev/null >"$1.actual" 2>&1) || true
-    compare "$1.out" "$1.actual"
-}
-# Each document must yield its examples: none found means the reading broke.
-for where in README.md doc/a.1; do
-    dir=$scratch/examples
-    [ "$where" = README.md ] || dir=$dir/page
-    examples=("$dir"/*.sh)
-    [ -f "${examples[0]}" ] || framework_failure "no console example found in $where"
-    for example in "${examples[@]}"; do
-        check "$where: $(head -n 1 "$example")" runs_as_shown "${example%.sh}"
-    done
-done
-
 # --- Reading the documents ---
 
 # A document as records, one a line: SECTION, ENTRY, KIND and TEXT, split by
-# tabs. KIND is prose (a paragraph, a heading, a list item or a table row,
-# its lines joined), block (a line of a fenced block), span (a code span's
-# text), or in a(1) tag (a .TP entry's tag line, as written). ENTRY is the
-# number of a(1)'s .TP entry that the record belongs to, or empty.
+# tabs. KIND is prose (a paragraph, a heading, a list item, its marker
+# written "- ", or a table row, its lines joined), fence (a code block's
+# start, its info string the text), block (a line of a code block), span (a
+# code span's text), or in a(1) tag (a .TP entry's tag line, as written).
+# ENTRY is the number of a(1)'s .TP entry that the record belongs to, or
+# empty. lib/markdown reads the Markdown.
 read_markdown() {
-    awk '
-        function flush(   s, span) {
-            if (text == "") return
-            print section "\t\tprose\t" text
-            s = text
-            while (match(s, /`[^`]+`/)) {
-                span = substr(s, RSTART + 1, RLENGTH - 2)
-                print section "\t\tspan\t" span
-                s = substr(s, RSTART + RLENGTH)
-            }
-            text = ""
-        }
-        { gsub(/\t/, " ") }
-        comment { if (/-->/) comment = 0; next }
-        /^<!--/ { if (!/-->/) comment = 1; next }
-        /^```/ { flush(); fenced = !fenced; next }
-        fenced { print section "\t\tblock\t" $0; next }
-        /^#+ / { flush(); section = $0; sub(/^#+ /, "", section) }
-        /^[[:space:]]*$/ { flush(); next }
-        /^- |^\|/ { flush() }
-        { line = $0; sub(/^ +/, "", line); text = text (text == "" ? "" : " ") line }
-        /^#+ |^\|/ { flush() }
-        END { flush(); if (fenced || comment) { print "an unclosed block or comment" > "/dev/stderr"; exit 1 } }' "$1"
+    "$markdown" records "$1" | awk -F '\t' -v OFS='\t' '
+        $3 == "item" { $4 = "- " $4 }
+        $3 ~ /^(heading|item|row)$/ { $3 = "prose" }
+        { print $2, "", $3, $4 }'
 }
 # In a(1), bold text stands for a code span: set by .B, by the bold
 # arguments of .BR, .RB, .BI and .IB, or by \fB. The examples, which run
-# above, are left out.
+# below, are left out.
 read_page() {
     awk '
         function unescape(s) {
@@ -227,6 +166,50 @@ done
 # DOCUMENT KIND: the text of the records of that kind, each once.
 of_kind() { awk -F '\t' -v kind="$2" '$3 == kind && !seen[$4]++ { print $4 }' "$(records "$1")"; }
 
+# --- Examples ---
+
+# The manual page's text as a reader sees it in an example.
+unroff() {
+    sed -e 's/\\f[BIPR]//g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' -e 's/\\-/-/g' -e 's/\\~/ /g' -e 's/\\&//g' \
+        -e 's/\\e/\\/g'
+}
+
+# Splits the examples on standard input (one "=== example" line before
+# each) into DIR/N.sh, the commands, and DIR/N.out, what they print.
+split_examples() {
+    awk -v dir="$1" '
+        /^=== example$/ { n++; next }
+        /^\$ / { print substr($0, 3) > (dir "/" n ".sh"); printf "" > (dir "/" n ".out"); next }
+        n { print > (dir "/" n ".out") }'
+}
+awk -F '\t' '$3 == "fence" { inside = $4 == "console"; if (inside) print "=== example"; next }
+    $3 == "block" { if (inside) print $4; next }
+    { inside = 0 }' "$(records README.md)" | split_examples "$scratch/examples" ||
+    framework_failure "cannot read the README's examples"
+mkdir "$scratch/examples/page"
+sed -n '/^\.SH EXAMPLES$/,/^\.SH /p' "$page" |
+    awk '/^\.EX$/ { print "=== example"; inside = 1; next }
+        /^\.EE$/ { inside = 0; next }
+        inside' | unroff | split_examples "$scratch/examples/page" ||
+    framework_failure "cannot read the manual page's examples"
+
+# Runs the commands of an example as a reader would, in a shell in a
+# directory that holds build/a, with a on PATH.
+runs_as_shown() {
+    (cd "$scratch/work" && PATH="$scratch/bin:$PATH" bash -o pipefail "$1.sh" </dev/null >"$1.actual" 2>&1) || true
+    compare "$1.out" "$1.actual"
+}
+# Each document must yield its examples: none found means the reading broke.
+for where in README.md doc/a.1; do
+    dir=$scratch/examples
+    [ "$where" = README.md ] || dir=$dir/page
+    examples=("$dir"/*.sh)
+    [ -f "${examples[0]}" ] || framework_failure "no console example found in $where"
+    for example in "${examples[@]}"; do
+        check "$where: $(head -n 1 "$example")" runs_as_shown "${example%.sh}"
+    done
+done
+
 # --- The output and its bytes ---
 
 is_the_output() {
@@ -255,42 +238,6 @@ for document in "${documents[@]}"; do
         check "$document: the bytes a writes are \`$list\`" are_the_bytes "${list//0x/}"
     done 3<"$scratch/claim/lists"
 done
-
-# --- The stack limits ---
-
-# The rows of DOCUMENT's stack-limits table, as "BUILD N", or the cell as
-# it stands where it is not "N KiB".
-stack_rows() {
-    awk -F ' *[|] *' '
-        $0 == "<!-- ci: stack-limits -->" { found = 1; next }
-        found && /^\|/ {
-            rows++
-            if (rows <= 2) next # the header and its rule
-            build = $2; gsub(/`/, "", build); limit = $3
-            if (limit ~ /^[0-9]+ KiB$/) sub(/ KiB$/, "", limit)
-            print build " " limit
-            next
-        }
-        found && NF { exit }' "$source/$1"
-}
-# DOCUMENT BUILD...: its table gives those builds' limits, and no other.
-states_stack_limits() {
-    local build
-    for build in "${@:2}"; do
-        case $build in
-        default) echo "default $default_kib" ;;
-        static) echo "static $static_kib" ;;
-        esac
-    done >"$scratch/claim/stack-given"
-    stack_rows "$1" >"$scratch/claim/stack-stated"
-    cmp -s "$scratch/claim/stack-given" "$scratch/claim/stack-stated" && return 0
-    diff -u --label 'the builds state' --label "$1" "$scratch/claim/stack-given" "$scratch/claim/stack-stated" |
-        sed 's/^/        /'
-    return 1
-}
-check "README.md's stack-limits table: $default_kib KiB default, $static_kib KiB static" \
-    states_stack_limits README.md default static
-check "doc/README-static.md's stack-limits table: $static_kib KiB" states_stack_limits doc/README-static.md static
 
 # --- a(1)'s EXIT STATUS ---
 

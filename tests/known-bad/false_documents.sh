@@ -70,8 +70,6 @@ other_digit=${a_output%?}$(((last + 1) % 10))
     # The static build's README gives another output.
     plant_text doc/README-static.md '/^after the decimal point: /' "\`$a_output\`" "\`$other_digit\`"
     plant doc/README-static.md 's|its manual page at `share/man/man1/a\.1`|its manual page at `share/man/a.1`|'
-    # A stack figure above what the build states.
-    plant README.md 's/^| `default` | \([0-9]*\) KiB |$/| `default` | 9\1 KiB |/'
     # Another error's text, and the C library's text misquoted.
     plant doc/a.1 's/^\.BR "Bad file descriptor" " (EBADF)"$/.BR "No space left on device" " (EBADF)"/'
     plant doc/a.1 's/^\.BR "No space left on device" " (ENOSPC)"$/.BR "No space left on disk" " (ENOSPC)"/'
