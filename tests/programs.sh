@@ -28,10 +28,13 @@
 # only HACKING's check-packages line, and trixie has no g++-11): then it is
 # skipped, naming them, and .ci/run, which installs every list first,
 # decides.
-# Usage: programs.sh [--strict] SOURCE_DIR [FILE...]
+# Usage: programs.sh [--strict | --list] SOURCE_DIR [FILE...]
 #   FILE...: the scripts to read, all of those above unless given
 #   --strict: a program not installed here fails, whatever else is not, as
 #   a fixture that proves the reader needs wherever it runs
+#   --list: no check; the programs alone, "PROGRAM<TAB>run by FILE..." (or
+#   "started by PROGRAM") a line, for .ci/fresh-debian to look each up in
+#   a root that CI's own install step made, where no simulation is needed
 set -uo pipefail
 # shellcheck source=lib/check.sh
 . "$(dirname "$0")/../lib/check.sh"
@@ -39,10 +42,11 @@ set -uo pipefail
 . "$(dirname "$0")/../lib/tree.sh"
 
 strict=false
-if [ "${1:-}" = --strict ]; then
-    strict=true
-    shift
-fi
+list=false
+case ${1:-} in
+--strict) strict=true && shift ;;
+--list) list=true && shift ;;
+esac
 cd "$1" || framework_failure "cd $1"
 shift
 for tool in shfmt jq dpkg-query; do
@@ -127,22 +131,46 @@ while IFS= read -r program; do
         echo "$started" >>"$scratch/programs"
     done
 done < <(cat "$scratch/programs")
+# PROGRAM: the files that run it, or the program that starts it.
+how_run() {
+    local files_of
+    files_of=$(awk -F '\t' -v p="$1" '$1 == p { print $2; exit }' "$scratch/named")
+    case $files_of in "started by "*) echo "$files_of" ;; *) echo "run by $files_of" ;; esac
+}
+if $list; then
+    while IFS= read -r program; do
+        printf '%s\t%s\n' "$program" "$(how_run "$program")"
+    done < <(sort -u "$scratch/programs")
+    exit 0
+fi
 
 # The packages named on standard input, one a line, and every installed
-# package that they depend on, however deep (one of a choice of
-# alternatives will do, as a virtual package will through any installed
-# package that provides it).
+# package that they depend on (Pre-Depends and Depends: CI installs no
+# Recommends), however deep, as apt chooses: a choice of alternatives is
+# met by one that is named, or already in the root (the packages of the
+# file PRESENT, if given), or else by its first alternative alone, as
+# apt installs the first (gnupg for libgpgme11's "gnupg | gpg", which
+# would bring gpg-agent, unless gpg is named); a virtual package by any
+# installed package that provides it.
 dpkg-query -W -f='${db:Status-Status}\t${Package}\t${Pre-Depends}, ${Depends}\t${Provides}\n' >"$scratch/status" ||
     framework_failure "dpkg-query lists no package"
 closure() {
     sed 's/:.*//' | awk -F '\t' '
-    FILENAME != "-" && $1 == "installed" {
+    # A is a named or present package, or is provided by one.
+    function met(a,   m, k, names) {
+        if (a in present) return 1
+        m = split(providers[a], names, " ")
+        for (k = 1; k <= m; k++) if (names[k] in present) return 1
+        return 0
+    }
+    FILENAME == ARGV[1] && $1 == "installed" {
         installed[$2] = 1; depends[$2] = $3
         m = split($4, provides, /, */)
         for (k = 1; k <= m; k++) { v = provides[k]; sub(/ .*/, "", v); if (v != "") providers[v] = providers[v] " " $2 }
         next
     }
-    FILENAME == "-" && NF { queue[++tail] = $0 }
+    FILENAME == ARGV[2] && NF { present[$0] = 1 }
+    FILENAME == "-" && NF { queue[++tail] = $0; present[$0] = 1 }
     END {
         for (head = 1; head <= tail; head++) {
             p = queue[head]
@@ -153,19 +181,19 @@ closure() {
             m = split(depends[p], choices, /, */)
             for (k = 1; k <= m; k++) {
                 c = split(choices[k], alternatives, / *\| */)
+                first = ""
                 for (j = 1; j <= c; j++) {
                     a = alternatives[j]; sub(/ .*/, "", a); sub(/:.*/, "", a)
-                    if (a != "") queue[++tail] = a
+                    if (a == "") continue
+                    if (first == "") first = a
+                    if (met(a)) { first = ""; break }
                 }
+                if (first != "") queue[++tail] = first
             }
         }
-    }' "$scratch/status" - | sort -u
+    }' "$scratch/status" "${1:-/dev/null}" - | sort -u
 }
 
-# What CI installs: the lists, and what they depend on.
-listed=$(listed_packages) || framework_failure "the install lines cannot be read"
-tr ' ' '\n' <<<"$listed" | closure >"$scratch/installed-by-ci"
-grep -qxF dpkg-dev "$scratch/installed-by-ci" || framework_failure "the lists' packages are not installed here (no dpkg-dev): nothing to map to"
 # What every minimal root has, as debootstrap's minbase makes it: the
 # packages of priority required in this machine's Debian, as its archive
 # says (dpkg's own record keeps the priority a package had when it was
@@ -178,17 +206,29 @@ for index in "${lists:-/var/lib/apt/lists/}"*_binary-"$native"_Packages*; do
 done | awk '/^Package: / { p = $2 } /^Priority: required$/ { print p }' >"$scratch/required"
 [ -s "$scratch/required" ] || framework_failure "apt's lists name no package of priority required: run apt-get update"
 { cat "$scratch/required"; echo apt; } | closure >"$scratch/minimal"
+# What CI installs on that root: the lists, and what they depend on.
+listed=$(listed_packages) || framework_failure "the install lines cannot be read"
+tr ' ' '\n' <<<"$listed" | closure "$scratch/minimal" >"$scratch/installed-by-ci"
+grep -qxF dpkg-dev "$scratch/installed-by-ci" || framework_failure "the lists' packages are not installed here (no dpkg-dev): nothing to map to"
 # The listed packages that are not installed here, by name, one line.
 not_here=$(tr ' ' '\n' <<<"$listed" | sed 's/:.*//' | sort -u | grep -vxF -f <(awk -F '\t' '$1 == "installed" { print $2 }' "$scratch/status") | paste -sd ' ')
 
 # Where Debian's PATH finds each program, and the paths dpkg may know it
-# by: through symbolic links (the alternatives), and either side of /usr's
-# merge. "PROGRAM<TAB>PATH" a line, in the order to try them.
+# by: through symbolic links, and either side of /usr's merge; for a link
+# that update-alternatives keeps, every choice it has, since the root has
+# the link wherever one of them is installed, whichever this machine
+# prefers (awk is gawk where that is installed, mawk in a minimal root).
+# "PROGRAM<TAB>PATH" a line, in the order to try them.
 while IFS= read -r program; do
     path=$(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin command -v "$program") || continue
     real=$(readlink -f "$path") || real=$path
-    for candidate in "$path" "$real" "${path#/usr}" "/usr$path" "${real#/usr}" "/usr$real"; do
-        printf '%s\t%s\n' "$program" "$candidate"
+    paths=("$path" "$real")
+    link=$(readlink "$path") || link=
+    case $link in
+    /etc/alternatives/*) mapfile -t -O 2 paths < <(update-alternatives --list "${link#/etc/alternatives/}" 2>/dev/null) ;;
+    esac
+    for candidate in "${paths[@]}"; do
+        printf '%s\t%s\n' "$program" "$candidate" "$program" "${candidate#/usr}" "$program" "/usr$candidate"
     done
 done < <(sort -u "$scratch/programs") >"$scratch/candidates"
 # One dpkg -S for them all: "PATH<TAB>PACKAGE" for each path it knows.
@@ -197,21 +237,29 @@ cut -f2 "$scratch/candidates" | sort -u | xargs -d '\n' dpkg -S 2>/dev/null |
     >"$scratch/owners" || true
 [ -s "$scratch/owners" ] || framework_failure "dpkg -S names the package of no program"
 
+# PACKAGE... FILE: the first of them that FILE lists.
+first_in() {
+    local file=${*: -1} package
+    for package in "${@:1:$#-1}"; do
+        if grep -qxF "$package" "$file"; then echo "$package" && return 0; fi
+    done
+    return 1
+}
 while IFS= read -r program; do
-    files_of=$(awk -F '\t' -v p="$program" '$1 == p { print $2; exit }' "$scratch/named")
-    package=$(awk -F '\t' -v p="$program" 'FILENAME == ARGV[1] { owner[$1] = $2; next }
-        $1 == p && ($2 in owner) { print owner[$2]; exit }' "$scratch/owners" "$scratch/candidates")
-    case $files_of in "started by "*) ;; *) files_of="run by $files_of" ;; esac
-    if [ -z "$package" ] && [ -n "$not_here" ] && ! $strict; then
+    files_of=$(how_run "$program")
+    read -ra packages <<<"$(awk -F '\t' -v p="$program" 'FILENAME == ARGV[1] { owner[$1] = $2; next }
+        $1 == p && ($2 in owner) && !seen[owner[$2]]++ { print owner[$2] }' "$scratch/owners" "$scratch/candidates" |
+        paste -sd ' ')"
+    if [ ${#packages[@]} -eq 0 ] && [ -n "$not_here" ] && ! $strict; then
         skipped "$program" "$files_of, not installed here, where these listed packages are not either: $not_here"
-    elif [ -z "$package" ]; then
+    elif [ ${#packages[@]} -eq 0 ]; then
         fail "$program: $files_of, and no Debian package installed here provides it"
-    elif grep -qxF "$package" "$scratch/installed-by-ci"; then
+    elif package=$(first_in "${packages[@]}" "$scratch/installed-by-ci"); then
         pass "$program: $package, installed by CI from the package lists"
-    elif grep -qxF "$package" "$scratch/minimal"; then
+    elif package=$(first_in "${packages[@]}" "$scratch/minimal"); then
         pass "$program: $package, in every minimal root"
     else
-        fail "$program: $files_of, from $package, which no package list of README.md or HACKING.md installs"
+        fail "$program: $files_of, from $(printf '%s or ' "${packages[@]}" | sed 's/ or $//'), which no package list of README.md or HACKING.md installs"
     fi
 done < <(sort -u "$scratch/programs")
 finish
