@@ -74,6 +74,19 @@ ci_install() {
     "${apt[@]}" update && "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
+# CI's install step: what the documents tell people to install, and what
+# the cross builds of the architectures in cmake/architectures.txt need,
+# whose names dpkg-architecture gives, which comes first, with the reader
+# of the documents' install lines (lib/markdown). .ci/run runs it, and
+# .ci/fresh-debian on a minimal root, to prove that it is enough.
+ci_install_listed() {
+    local listed wanted
+    ci_install dpkg-dev python3-markdown-it || return 1
+    listed=$(listed_packages) || return 1
+    read -ra wanted <<<"$listed"
+    ci_install "${wanted[@]}"
+}
+
 # DEB_VARIABLE=VALUE...: sets CPPFLAGS, CXXFLAGS and LDFLAGS to what
 # dpkg-buildflags gives a Debian package under those options alone, none of
 # the caller's left in force, and fails if it gives none.
