@@ -2,13 +2,12 @@
 # SPDX-FileCopyrightText: The a authors
 #
 # What the CI scripts and the release's tools (release/) share beyond the
-# harness, sourced by each: the project's version, how to install the
-# packages that are missing, the flags Debian builds its packages with,
-# and the faults of a download that the README's checks must stop at.
-# The harness they report through, and what CI and the tests both read
-# from the tree (the documents' command blocks and install lines, the
-# architectures, a copy of the tree), are lib/check.sh's and
-# lib/tree.sh's, which this sources.
+# harness, sourced by each: how to install the packages that are missing,
+# the flags Debian builds its packages with, and the faults of a download
+# that the README's checks must stop at. The harness they report through,
+# and what CI and the tests both read from the tree (the version, the
+# documents' command blocks and install lines, the architectures, a copy
+# of the tree), are lib/check.sh's and lib/tree.sh's, which this sources.
 # shellcheck shell=bash
 
 # shellcheck source=lib/check.sh
@@ -16,13 +15,6 @@
 # shellcheck source=lib/tree.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/tree.sh"
 
-# The project's version, from project() in CMakeLists.txt.
-ci_version() {
-    local version
-    version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
-    [ -n "$version" ] || { echo "${0##*/}: no VERSION in CMakeLists.txt's project()" >&2; return 1; }
-    echo "$version"
-}
 
 # Which of the named packages are not installed, one line. Checked by
 # package, not by command: a command can be there without the data its

@@ -2,10 +2,11 @@
 # SPDX-FileCopyrightText: The a authors
 #
 # What the tests, CI, the release's tools and the benchmark read from the
-# source tree, beside the harness (lib/check.sh) that they report through: what a writes, the command blocks
-# of the documents and the packages their install lines name, the table of
-# architectures, and a copy of the tree without the build output. Sourcing
-# it defines, and reads no more than what a writes.
+# source tree, beside the harness (lib/check.sh) that they report through:
+# what a writes, the version, the command blocks of the documents and the
+# packages their install lines name, the table of architectures, and a
+# copy of the tree without the build output. Sourcing it defines, and
+# reads no more than what a writes.
 # shellcheck shell=bash
 
 # Its one way to fail is the harness's, which a script that sources this
@@ -36,6 +37,14 @@ if [ -n "${A_OUTPUT:-}" ] && [ -n "${A_DIAGNOSTIC_PREFIX:-}" ]; then
 elif ! a_output=$(tree_stated a_output) || ! a_diagnostic_prefix=$(tree_stated a_diagnostic_prefix); then
     framework_failure "what a writes is not known"
 fi
+# The project's version, from project() in CMakeLists.txt, in the working
+# directory: its one home, which a(1)'s .TH line is written from.
+tree_version() {
+    local version
+    version=$(sed -n 's/^ *VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt | head -n 1)
+    [ -n "$version" ] || { echo "${0##*/}: no VERSION in CMakeLists.txt's project()" >&2; return 1; }
+    echo "$version"
+}
 write_a_output() { printf '%s' "$a_output" >"$1"; }
 # FILE REASON: the whole diagnostic for REASON.
 write_a_diagnostic() { printf '%s%s\n' "$a_diagnostic_prefix" "$2" >"$1"; }

@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The a authors
 #
-# Lints the manual page: groff must format it without a single warning, and
-# the version in its title line must be the project's.
-# Usage: manpage.sh PAGE VERSION
+# Lints the manual page: groff must format it without a single warning.
+# The version in its title line is written from the project's by
+# lib/regenerate, which the lint test generated holds it to.
+# Usage: manpage.sh PAGE
 set -uo pipefail
 # shellcheck source=lib/check.sh
 . "$(dirname "$0")/../lib/check.sh"
 
+[ $# -eq 1 ] || framework_failure "usage: manpage.sh PAGE"
 page=$1
-version=$2
 command -v groff >/dev/null || lacking "groff is not installed (Debian: groff-base)"
 make_scratch
 
@@ -22,10 +23,6 @@ formats_cleanly() {
     [ "$status" -eq 0 ] || { echo "        groff exited with status $status"; sed 's/^/        /' "$scratch/warnings"; return 1; }
     [ ! -s "$scratch/warnings" ] || { sed 's/^/        /' "$scratch/warnings"; return 1; }
 }
-names_version() {
-    grep -Eq "^\.TH .*\"a $version\"" "$page" || { echo "        $(grep '^\.TH' "$page")"; return 1; }
-}
 
 check "groff -man -ww -z $page: no warnings" formats_cleanly
-check ".TH names version $version" names_version
 finish
