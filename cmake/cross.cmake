@@ -7,16 +7,24 @@
 # Debian's g++-TRIPLET. CMakeLists.txt includes it once before project(),
 # with a_arch_only set, so that an A_ARCH it does not know stops the
 # configure before CMake looks for a compiler, with this one message.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/architectures.txt lines REGEX "^[^#]")
+# The table is read by its one reader, lib/tree.sh's architectures, which
+# checks each line's form and gives the fields, one line each, as the
+# scripts have them.
+execute_process(COMMAND bash -c ". \"$1/lib/tree.sh\" && architectures \"$1\"" bash ${CMAKE_CURRENT_LIST_DIR}/..
+  OUTPUT_VARIABLE table ERROR_VARIABLE why RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR table STREQUAL "")
+  message(FATAL_ERROR "cmake/architectures.txt cannot be read: ${why}")
+endif()
+string(REGEX REPLACE "\n$" "" table "${table}")
+string(REPLACE "\n" ";" lines "${table}")
 set(known "")
 foreach(line IN LISTS lines)
-  string(REGEX MATCH "^([a-z0-9]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+)$" fields "${line}")
-  if(NOT fields)
-    message(FATAL_ERROR "cmake/architectures.txt: not a line of six fields: ${line}")
-  endif()
-  list(APPEND known ${CMAKE_MATCH_1})
-  if(CMAKE_MATCH_1 STREQUAL "$ENV{A_ARCH}")
-    set(emulator ${CMAKE_MATCH_3})
+  string(REPLACE " " ";" fields "${line}")
+  list(GET fields 0 arch)
+  list(GET fields 2 line_emulator)
+  list(APPEND known ${arch})
+  if(arch STREQUAL "$ENV{A_ARCH}")
+    set(emulator ${line_emulator})
   endif()
 endforeach()
 string(REPLACE ";" " " known "${known}")
