@@ -21,7 +21,9 @@
 #   test, with options that ctest --help lists (one with a NAME in capitals
 #   is a form, and left alone); an a_test command lists at least one
 #   case, and every path it names exists; a script exists, and its words fit
-#   a "Usage:" line of its own (a script that has none takes no arguments).
+#   a "Usage:" line of its own (a script that has none takes no arguments),
+#   by place: where the usage has a placeholder, the command gives a value
+#   or that placeholder, never another one, which would be out of order.
 #   A single word is a reference: the file or glob exists.
 # build/ is the default preset's directory, and stands for BUILD_DIR here,
 # as --preset NAME does for ctest, and build-ci and build-release for CI's
@@ -197,8 +199,10 @@ usage_forms() {
                 if (word == "[") { out = out "("; continue }
                 if (word == "]") { out = out ")?"; continue }
                 repeat = sub(/\.\.\.$/, "", word)
+                # A placeholder takes a value, or the same placeholder:
+                # another in its place is an argument out of order.
                 if (word ~ /^[A-Z][A-Z0-9_]*(=[A-Z][A-Z0-9_]*)?$/)
-                    base = " [^ -][^ ]*"
+                    base = " (" word "|[^ A-Z-][^ ]*|[A-Z][^ A-Z][^ ]*)"
                 else {
                     base = word
                     gsub(/[][\\.^$*+?(){}|]/, "\\\\&", base)
