@@ -16,11 +16,12 @@
 #   cmake or ctest and gives --preset NAME names one that CMakePresets.json
 #   has, of the kind the command takes.
 # - A command: a span or a block's line, split at &&, || and |, that begins
-#   (after any VAR=VALUE words and bash) with ctest, build/tests/a_test,
-#   .ci/, release/, tests/ or bench/. A ctest command selects at least one
+#   (after any VAR=VALUE words and bash) with ctest, build/, .ci/,
+#   release/, tests/ or bench/. A ctest command selects at least one
 #   test, with options that ctest --help lists (one with a NAME in capitals
 #   is a form, and left alone); an a_test command lists at least one
-#   case, and every path it names exists; a script exists, and its words fit
+#   case, and every path it names exists; another under build/ runs a
+#   program that the build made; a script exists, and its words fit
 #   a "Usage:" line of its own (a script that has none takes no arguments),
 #   by place: where the usage has a placeholder, the command gives a value
 #   or that placeholder, never another one, which would be out of order.
@@ -280,6 +281,16 @@ preset_exists() {
     done
 }
 
+# COMMAND: its first word, under build/, is a program this build made.
+built() {
+    local program
+    program=$(in_build "${1%% *}")
+    if [ ! -f "$program" ] || [ ! -x "$program" ]; then
+        echo "        the build has no program ${1%% *}"
+        return 1
+    fi
+}
+
 # REFERENCE: a file, directory or glob that exists.
 exists() {
     compgen -G "$1" >/dev/null || { echo "        nothing is at $1"; return 1; }
@@ -328,6 +339,8 @@ for document in HACKING.md README.md; do
             "ctest "*[A-Z][A-Z]*) [[ ! $command =~ (^|[^A-Za-z])[A-Z][A-Z0-9_]+([^A-Za-z]|$) ]] || continue ;;&
             ctest | "ctest "*) commands=$((commands + 1)); check "$document: $command selects a test" ctest_selects "$command" ;;
             build/tests/a_test*) commands=$((commands + 1)); check "$document: $command lists a case" a_test_lists "$command" ;;
+            build/*/ | build/) ;;
+            build/*) commands=$((commands + 1)); check "$document: $command runs a program of the build" built "$command" ;;
             .ci/*" "* | release/*" "* | tests/*" "* | bench/*" "*)
                 commands=$((commands + 1))
                 check "$document: $command fits its usage" script_takes "$command" "$by_bash"
