@@ -16,6 +16,15 @@
 # no fault in the check's own reporting can forge it. With ONE_FAULT the
 # fixture holds one fault, which the check reports in each of the lines
 # (once for each platform, say), in their order: one test, rejects:NAME.
+
+# TEST PATTERN LABELS COMMAND...: the test, passing where the output ends with
+# a match of PATTERN, then the status line.
+function(a_known_bad_test test pattern labels)
+  add_test(NAME ${test} COMMAND sh -c "\"$@\" </dev/null; echo \"exit status $?\"" sh ${ARGN})
+  set_tests_properties(${test} PROPERTIES
+    PASS_REGULAR_EXPRESSION "(^|\n)${pattern}.*\nexit status 1\n$" LABELS "${labels}")
+endfunction()
+
 function(a_known_bad)
   cmake_parse_arguments(PARSE_ARGV 0 known "ONE_FAULT" "NAME;EXPECT;FAULT;WORD;LABELS" "COMMAND")
   if(NOT known_WORD)
@@ -29,24 +38,22 @@ function(a_known_bad)
   if(NOT faults)
     message(FATAL_ERROR "rejects:${known_NAME} names no fault: a rejection of nothing in particular proves nothing")
   endif()
-  string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" word "${known_WORD}")
-  if(known_ONE_FAULT)
-    set(patterns "")
-    foreach(fault IN LISTS faults)
-      string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" pattern "${fault}")
-      list(APPEND patterns "${word} +${pattern}")
-    endforeach()
-    list(JOIN patterns ".*\n" pattern)
-    add_test(NAME rejects:${known_NAME} COMMAND sh -c "\"$@\" </dev/null; echo \"exit status $?\"" sh ${known_COMMAND})
-    set_tests_properties(rejects:${known_NAME} PROPERTIES
-      PASS_REGULAR_EXPRESSION "(^|\n)${pattern}.*\nexit status 1\n$" LABELS "${known_LABELS}")
-    return()
-  endif()
+  set(special "([][+.*?()^$|\\{}])")
+  string(REGEX REPLACE "${special}" "\\\\\\1" word "${known_WORD}")
+  set(joined "")
   foreach(fault IN LISTS faults)
-    string(REGEX REPLACE "([][+.*?()^$|\\{}])" "\\\\\\1" pattern "${fault}")
-    set(test "rejects:${known_NAME}: ${fault}")
-    add_test(NAME ${test} COMMAND sh -c "\"$@\" </dev/null; echo \"exit status $?\"" sh ${known_COMMAND})
-    set_tests_properties(${test} PROPERTIES
-      PASS_REGULAR_EXPRESSION "(^|\n)${word} +${pattern}.*\nexit status 1\n$" LABELS "${known_LABELS}")
+    string(REGEX REPLACE "${special}" "\\\\\\1" escaped "${fault}")
+    set(line "${word} +${escaped}")
+    if(known_ONE_FAULT)
+      if(NOT joined STREQUAL "")
+        string(APPEND joined ".*\n")
+      endif()
+      string(APPEND joined "${line}")
+    else()
+      a_known_bad_test("rejects:${known_NAME}: ${fault}" "${line}" "${known_LABELS}" ${known_COMMAND})
+    endif()
   endforeach()
+  if(known_ONE_FAULT)
+    a_known_bad_test(rejects:${known_NAME} "${joined}" "${known_LABELS}" ${known_COMMAND})
+  endif()
 endfunction()
