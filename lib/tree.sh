@@ -93,6 +93,40 @@ architectures() {
         END { exit bad }' "$1/cmake/architectures.txt"
 }
 
+# The notes of cmake/architectures.txt under the directory given, the
+# comment lines above a line, "ARCH<TAB>KEY<TAB>TEXT", or a
+# failure where one is not a note of a known key, stands apart from its
+# line, is given twice, or is one the line cannot have.
+architecture_notes() {
+    awk -v OFS='\t' '
+        function refuse(why) {
+            printf "%s: line %d: %s: %s\n", FILENAME, FNR, why, $0 > "/dev/stderr"
+            bad = 1
+        }
+        match($0, /^# (what differs|CI|uname -m|release): /) {
+            key = substr($0, 3, RLENGTH - 4); text = substr($0, RSTART + RLENGTH)
+            if (text ~ /[|\t]/) refuse("a note is a table cell, which a | or a tab would split")
+            if (key in pending) refuse("a second note \"" key "\"")
+            pending[key] = text; n++
+            next
+        }
+        /^#/ { if (lines) refuse("below the first line, a comment is a note, # KEY: TEXT"); next }
+        !NF { if (n) refuse("a blank line between notes and their line"); next }
+        {
+            lines++
+            if (("CI" in pending) != ($3 == "-"))
+                refuse($3 == "-" ? "a line without an emulator needs a CI note" : "a CI note for a line that runs under qemu")
+            if ($4 != "static" && (("uname -m" in pending) || ("release" in pending)))
+                refuse("a uname -m or release note for a line without a static build")
+            for (key in pending) print $1, key, pending[key]
+            delete pending; n = 0
+        }
+        END {
+            if (n) refuse("notes below the last line")
+            exit bad
+        }' "$1/cmake/architectures.txt"
+}
+
 # ARCH: its GNU triplet, which Debian knows (dpkg-dev).
 triplet() {
     local found

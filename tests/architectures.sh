@@ -9,7 +9,9 @@
 # architectures reads it for the cross builds, the hardening test and the
 # release: every line ARCH MACHINE EMULATOR STATIC OCI HARDENING, a machine
 # and a platform for each static build and for no other, and hardening
-# words that the file's header explains, each once.
+# words that the file's header explains, each once; and its notes, as
+# architecture_notes reads them for lib/regenerate, each a known key beside
+# its line, and one that the line can have.
 # Usage: architectures.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=lib/check.sh
@@ -32,4 +34,6 @@ well_formed() {
     compare "$scratch/declared" "$scratch/read"
 }
 check "cmake/architectures.txt: each line is ARCH MACHINE EMULATOR STATIC OCI HARDENING, its hardening explained" well_formed
+notes_well_formed() { architecture_notes "$source" >/dev/null; }
+check "cmake/architectures.txt: each note is # KEY: TEXT, of a known key, beside a line that can have it" notes_well_formed
 finish
