@@ -45,6 +45,15 @@ tree_version() {
     [ -n "$version" ] || { echo "${0##*/}: no VERSION in CMakeLists.txt's project()" >&2; return 1; }
     echo "$version"
 }
+# The number that a formats, and the printf format that gives a_output
+# from it: as many decimals as a_output has. The benchmark's peers run
+# them, and its test labels the peers with them.
+# shellcheck disable=SC2034 # set for the scripts that call it
+a_peer_format() {
+    a_value=$(tree_stated a_value) || framework_failure "the number that a formats is not known"
+    [[ $a_output =~ ^[0-9]*\.([0-9]+)$ ]] || framework_failure "a's output, $a_output, has no decimals to format a number to"
+    a_format=%.${#BASH_REMATCH[1]}f
+}
 write_a_output() { printf '%s' "$a_output" >"$1"; }
 # FILE REASON: the whole diagnostic for REASON.
 write_a_diagnostic() { printf '%s%s\n' "$a_diagnostic_prefix" "$2" >"$1"; }

@@ -23,13 +23,11 @@ make_scratch
 # The peers' labels, which the tables below give as @printf@, @awk@ and
 # @busybox@: each formats the number that a formats, to as many decimals as
 # a's output has, as cmake/facts.cmake states the two.
-a_value=$(tree_stated a_value) || framework_failure "the number that a formats is not known"
-[[ $a_output =~ ^[0-9]*\.([0-9]+)$ ]] || framework_failure "a's output, $a_output, has no decimals"
-format=%.${#BASH_REMATCH[1]}f
+a_peer_format
 # Standard input, with each @PEER@ there that peer's label.
 fill() {
-    printf_label="printf $format $a_value" awk_label="awk 'BEGIN{printf \"$format\", $a_value}'" \
-        busybox_label="busybox printf $format $a_value" awk '
+    printf_label="printf $a_format $a_value" awk_label="awk 'BEGIN{printf \"$a_format\", $a_value}'" \
+        busybox_label="busybox printf $a_format $a_value" awk '
         BEGIN { split("printf awk busybox", peers, " ") }
         {
             for (i = 1; i in peers; i++) {
